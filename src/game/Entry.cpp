@@ -1,0 +1,12 @@
+// The process entry: the command line becomes the settings overrides, then the game runs.
+#include "base/CommandLine.h"
+#include "base/FileLog.h"
+#include "game/Game.h"
+
+int main(int argc, char** argv) {
+  // The log file is opened (and last run's log rotated away) with the compiled defaults, before
+  // any override is applied.
+  torvo::file::log::destination();
+  torvo::setCommandLine(argc, argv);
+  return torvo::main();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace torvo {
+
+// Starts every module, runs the game and stops the modules again; returns the exit code.
+int main();
+
+// Prepares the world, runs the main loop until a script clears `isRunning`, then waits for
+// outstanding file work.
+void run();
+
+}  // namespace torvo
