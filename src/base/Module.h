@@ -54,6 +54,7 @@ private:
 
 // The engine's module records, each defined beside the service it starts.
 namespace modules {
+extern Module Crash;       // arms the crash reporter before anything else starts
 extern Module Var;         // applies the command line to the settings variables
 extern Module Log;         // caps the log channels at Log.DefaultLevel
 extern Module Debug;       // attaches the console and file log destinations

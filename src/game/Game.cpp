@@ -16,7 +16,7 @@ Module Game("Game", {&Var});
 
 int main() {
   std::optional<Module> application;
-  Module::makeApplication(application, "Gloamwick", {&modules::Var, &modules::Log, &modules::Debug, &modules::Game});
+  Module::makeApplication(application, "Gloamwick", {&modules::Crash, &modules::Var, &modules::Log, &modules::Debug, &modules::Game});
   run();
   application->release();
   return 0;
