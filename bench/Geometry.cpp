@@ -1,8 +1,7 @@
 #include "base/Geometry.h"
+#include "base/Random.h"
 
 #include <benchmark/benchmark.h>
-
-#include "base/Random.h"
 
 #include <vector>
 
