@@ -19,12 +19,6 @@ struct Oriented {
   Quad quad() const { return getVertices(origin, scale, angle, area); }
 };
 
-std::string printed(const std::vector<TileVector>& tiles) {
-  std::string out;
-  for (const TileVector& tile : tiles) out += (out.empty() ? "" : " ") + toString(tile);
-  return out.empty() ? "none" : out;
-}
-
 std::string printed(const Quad& quad) {
   std::string out;
   // Rounded to 1e-4 so that the float noise of sin and cos does not show.
@@ -46,20 +40,20 @@ INSTANTIATE_TEST_SUITE_P(
         PrintedCase{"NegativeAngleTurnsAnticlockwise", printed(Oriented{{0, 0, 10, 0}, {0, 0}, {1, 1}, -90}.quad()),
                     "Vector<0, 0> Vector<0, -10> Vector<0, -10> Vector<0, 0>"},
         // Tiles whose centres are inside, row by row; the top-left edges count, the bottom-right do not.
-        PrintedCase{"TilesOfOneRow", printed(getCollidingTiles(Oriented{{0, 0, 32, 16}}.quad())),
+        PrintedCase{"TilesOfOneRow", printedList(getCollidingTiles(Oriented{{0, 0, 32, 16}}.quad())),
                     "TileVector<0, 0> TileVector<1, 0>"},
-        PrintedCase{"TilesCentreOnCorner", printed(getCollidingTiles(Oriented{{8, 8, 16, 16}}.quad())),
+        PrintedCase{"TilesCentreOnCorner", printedList(getCollidingTiles(Oriented{{8, 8, 16, 16}}.quad())),
                     "TileVector<0, 0>"},
-        PrintedCase{"TilesOfSquare", printed(getCollidingTiles(Oriented{{0, 0, 32, 32}}.quad())),
+        PrintedCase{"TilesOfSquare", printedList(getCollidingTiles(Oriented{{0, 0, 32, 32}}.quad())),
                     "TileVector<0, 0> TileVector<1, 0> TileVector<0, 1> TileVector<1, 1>"},
-        PrintedCase{"TilesGrazedOnly", printed(getCollidingTiles(Oriented{{9, 9, 6, 6}}.quad())), "none"},
-        PrintedCase{"TilesLeftOfAndAboveZero", printed(getCollidingTiles(Oriented{{-24, -16, 32, 16}}.quad())),
+        PrintedCase{"TilesGrazedOnly", printedList(getCollidingTiles(Oriented{{9, 9, 6, 6}}.quad())), "none"},
+        PrintedCase{"TilesLeftOfAndAboveZero", printedList(getCollidingTiles(Oriented{{-24, -16, 32, 16}}.quad())),
                     "TileVector<-2, -1> TileVector<-1, -1>"},
         // Tips at (24, 0), (41, 17), (24, 34), (7, 17): nine tiles in the bounding box, two centres inside.
-        PrintedCase{"TilesOfDiamond", printed(getCollidingTiles(Oriented{{24, 0, 24, 24}, {0, 0}, {1, 1}, 45}.quad())),
+        PrintedCase{"TilesOfDiamond", printedList(getCollidingTiles(Oriented{{24, 0, 24, 24}, {0, 0}, {1, 1}, 45}.quad())),
                     "TileVector<1, 0> TileVector<1, 1>"},
         PrintedCase{"TilesOfNaN",
-                    printed(getCollidingTiles(
+                    printedList(getCollidingTiles(
                         Oriented{{0, 0, 32, 32}, {0, 0}, {std::numeric_limits<float>::quiet_NaN(), 1}, 0}.quad())),
                     "none"}),
     printedCaseName);

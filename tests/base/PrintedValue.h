@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace torvo {
 
@@ -15,6 +16,14 @@ struct PrintedCase {
 };
 
 class Printed : public testing::TestWithParam<PrintedCase> {};
+
+// The printed forms of a list, separated by blanks; "none" for an empty list.
+template <class T>
+std::string printedList(const std::vector<T>& values) {
+  std::string out;
+  for (const T& value : values) out += (out.empty() ? "" : " ") + toString(value);
+  return out.empty() ? "none" : out;
+}
 
 inline std::string printedCaseName(const testing::TestParamInfo<PrintedCase>& info) { return info.param.name; }
 

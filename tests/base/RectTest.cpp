@@ -11,12 +11,6 @@ namespace {
 
 std::string printed(const std::optional<PixelRect>& rect) { return rect ? toString(*rect) : "nil"; }
 
-template <class R>
-std::string printed(const std::vector<R>& rects) {
-  std::string out;
-  for (const R& rect : rects) out += (out.empty() ? "" : " ") + toString(rect);
-  return out.empty() ? "empty" : out;
-}
 
 const PixelRect ten(0, 0, 10, 10);
 
@@ -35,18 +29,18 @@ INSTANTIATE_TEST_SUITE_P(
         PrintedCase{"IntersectionPiece", printed(ten.intersectsResult({5, -5, 10, 8})), "PixelRect<5, 0, 5, 3>"},
         PrintedCase{"TouchingIsNoIntersection", printed(ten.intersectsResult({10, 0, 5, 5})), "nil"},
         // difference: top strip, bottom strip, then the left and right pieces of the middle band.
-        PrintedCase{"DifferenceHole", printed(ten.difference({3, 3, 4, 4})),
+        PrintedCase{"DifferenceHole", printedList(ten.difference({3, 3, 4, 4})),
                     "PixelRect<0, 0, 10, 3> PixelRect<0, 7, 10, 3> PixelRect<0, 3, 3, 4> PixelRect<7, 3, 3, 4>"},
-        PrintedCase{"DifferenceMiss", printed(ten.difference({20, 20, 5, 5})), "empty"},
-        PrintedCase{"DifferenceCovered", printed(ten.difference({-5, -5, 30, 30})), "empty"},
-        PrintedCase{"DifferenceSelf", printed(ten.difference(ten)), "empty"},
-        PrintedCase{"DifferenceEmpty", printed(ten.difference({5, 5, 0, 0})), "empty"},
-        PrintedCase{"DifferenceTouching", printed(ten.difference({10, 0, 5, 10})), "empty"},
-        PrintedCase{"DifferenceLeftHalf", printed(ten.difference({-5, -5, 10, 30})), "PixelRect<5, 0, 5, 10>"},
-        PrintedCase{"DifferenceCorner", printed(ten.difference({5, 5, 10, 10})),
+        PrintedCase{"DifferenceMiss", printedList(ten.difference({20, 20, 5, 5})), "none"},
+        PrintedCase{"DifferenceCovered", printedList(ten.difference({-5, -5, 30, 30})), "none"},
+        PrintedCase{"DifferenceSelf", printedList(ten.difference(ten)), "none"},
+        PrintedCase{"DifferenceEmpty", printedList(ten.difference({5, 5, 0, 0})), "none"},
+        PrintedCase{"DifferenceTouching", printedList(ten.difference({10, 0, 5, 10})), "none"},
+        PrintedCase{"DifferenceLeftHalf", printedList(ten.difference({-5, -5, 10, 30})), "PixelRect<5, 0, 5, 10>"},
+        PrintedCase{"DifferenceCorner", printedList(ten.difference({5, 5, 10, 10})),
                     "PixelRect<0, 0, 10, 5> PixelRect<0, 5, 5, 5>"},
-        PrintedCase{"DifferenceBottomBand", printed(ten.difference({-1, 8, 12, 5})), "PixelRect<0, 0, 10, 8>"},
-        PrintedCase{"DifferenceFloat", printed(Rect(0, 0, 1, 1).difference({0.25f, 0, 1, 1})), "Rect<0, 0, 0.25, 1>"},
+        PrintedCase{"DifferenceBottomBand", printedList(ten.difference({-1, 8, 12, 5})), "PixelRect<0, 0, 10, 8>"},
+        PrintedCase{"DifferenceFloat", printedList(Rect(0, 0, 1, 1).difference({0.25f, 0, 1, 1})), "Rect<0, 0, 0.25, 1>"},
         // Conversions scale all four fields and truncate toward zero, negatives included.
         PrintedCase{"PixelToTile", toString(PixelRect(-8, -8, 24, 24).asTileRect()), "TileRect<0, 0, 1, 1>"},
         PrintedCase{"TileToRect", toString(TileRect(1, 2, 3, 4).asRect()), "Rect<16, 32, 48, 64>"},
