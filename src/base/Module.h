@@ -61,6 +61,8 @@ extern Module Debug;       // attaches the console and file log destinations
 extern Module Console;     // the terminal the console log writes to
 extern Module ConsoleLog;  // the console log destination
 extern Module FileLog;     // the file log destination
+extern Module DirectoryWatcher;  // reports changes in watched folders
+extern Module FileSystem;        // the virtual file system
 }  // namespace modules
 
 }  // namespace torvo

@@ -4,14 +4,17 @@
 #include "base/Module.h"
 #include "base/Vars.h"
 #include "base/WallTime.h"
+#include "file/VirtualFileSystem.h"
 
+#include <cctype>
 #include <optional>
+#include <string>
 
 namespace torvo {
 
 namespace modules {
 // Everything the game itself needs running; the application module adds the process services.
-Module Game("Game", {&Var});
+Module Game("Game", {&FileSystem, &Var});
 }  // namespace modules
 
 int main() {
@@ -23,9 +26,19 @@ int main() {
 }
 
 void run() {
+  file::VirtualFileSystem& files = *file::virtualFileSystem;
+  // Modes: 1 watched, 4 must exist; bit 2 is carried along. Saves outrank everything, mods
+  // outrank the data folder.
+  files.mount("", "data/", 7, 0);
+  files.mount("saves/", "saves/", 1, static_cast<uint64_t>(-1));
   const WallTime now = wallNow();
   log::Main.setLevel(static_cast<log::Level>(var::LogDefaultLevel.get()));
   LOG_NOTE << "CurrentTime is " << TimeStamp{now, 23};
+  std::string mods = "mods/" + var::GameName.get();
+  for (char& c : mods) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  files.mount("", mods, 3, 1);
+
+  LOG_INFO << "\n" << files.dump();
 }
 
 }  // namespace torvo
