@@ -58,9 +58,15 @@ WriteResult writeWhole(const std::string& path, std::span<const std::byte> bytes
   return {};
 }
 
-void logFailure(const char* what, const std::string& path, const WriteResult& result) {
+using Writer = WriteResult (*)(const std::string&, std::span<const std::byte>);
+
+// 0, or -1 with the failed step logged.
+int64_t store(Writer writer, const char* what, const std::string& path, std::span<const std::byte> bytes) {
+  const WriteResult result = writer(path, bytes);
+  if (result) return 0;
   LOG_WARN << what << " " << path << " failed to " << stepName(result.failedStep) << ": "
            << result.error.message();
+  return -1;
 }
 
 }  // namespace
@@ -87,19 +93,11 @@ int64_t DiskFileLoader::read(std::string_view name, std::span<std::byte> buffer)
 }
 
 int64_t DiskFileLoader::write(std::string_view name, std::span<const std::byte> bytes) {
-  const std::string path = joinPath(root_, name);
-  const WriteResult result = writeFile(path, bytes);
-  if (result) return 0;
-  logFailure("Writing", path, result);
-  return -1;
+  return store(writeFile, "Writing", joinPath(root_, name), bytes);
 }
 
 int64_t DiskFileLoader::saveAtomic(std::string_view name, std::span<const std::byte> bytes) {
-  const std::string path = joinPath(root_, name);
-  const WriteResult result = writeFileAtomic(path, bytes);
-  if (result) return 0;
-  logFailure("Saving", path, result);
-  return -1;
+  return store(writeFileAtomic, "Saving", joinPath(root_, name), bytes);
 }
 
 void DiskFileLoader::watch() {
