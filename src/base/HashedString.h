@@ -1,5 +1,7 @@
 #pragma once
 
+#include "binding/Trait.h"
+
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -67,6 +69,15 @@ std::string toString(const HashedString& value);
 std::ostream& operator<<(std::ostream& out, const HashedString& value);
 
 }  // namespace torvo
+
+// Lua: a string converts as HashString does, a HashedString userdata is copied out; anything else
+// is refused with a Lua error. Results are HashedString userdata.
+template <>
+struct torvo::binding::Trait<torvo::HashedString> {
+  static bool check(lua_State* L, int index);
+  static HashedString get(lua_State* L, int index);
+  static int push(lua_State* L, const HashedString& value);
+};
 
 template <>
 struct std::hash<torvo::HashedString> {

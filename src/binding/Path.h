@@ -1,0 +1,19 @@
+#pragma once
+
+// File-system paths in Lua are strings: the text of a string or number (any other value gives the
+// empty path); a path result is its text.
+
+#include "binding/Trait.h"
+
+#include <filesystem>
+
+namespace torvo::binding {
+
+template <>
+struct Trait<std::filesystem::path> {
+  static bool check(lua_State* L, int index);
+  static std::filesystem::path get(lua_State* L, int index);
+  static int push(lua_State* L, const std::filesystem::path& value);
+};
+
+}  // namespace torvo::binding

@@ -1,0 +1,348 @@
+#include "binding/detail/StateData.h"
+
+#include <cxxabi.h>
+
+namespace torvo::binding::detail {
+namespace {
+
+TypeInfo& upvalueType(lua_State* L) {
+  return *static_cast<TypeInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
+
+// Visits the type and then its bases, depth first, until `visit` returns true.
+template <class Visit>
+bool forEachType(TypeInfo& type, Visit&& visit) {
+  if (visit(type)) return true;
+  const int count = type.baseCount.load(std::memory_order_acquire);
+  for (int i = 0; i < count; ++i) {
+    if (forEachType(*type.bases[i].type(), visit)) return true;
+  }
+  return false;
+}
+
+// Runs a container operation inside the exception boundary.
+template <class F>
+int guarded(lua_State* L, F&& operation) {
+  {
+    try {
+      return operation();
+    } catch (const std::exception& exception) {
+      lua_pushstring(L, exception.what());
+    }
+  }
+  return lua_error(L);
+}
+
+int indexFallback(lua_State* L) {
+  TypeInfo& type = upvalueType(L);
+  StateData& data = stateData(L);
+  const Property* property = nullptr;
+  if (lua_type(L, 2) == LUA_TSTRING) {
+    size_t size = 0;
+    const char* text = lua_tolstring(L, 2, &size);
+    const absl::string_view name(text, size);
+    forEachType(type, [&](TypeInfo& t) {
+      if (TypeState* state = findTypeState(data, t)) {
+        auto found = state->properties.find(name);
+        if (found != state->properties.end()) property = &found->second;
+      }
+      return property != nullptr;
+    });
+  }
+  if (property) return invoke(L, *property->getter, 1);
+  const FunctionData* fallback = nullptr;
+  forEachType(type, [&](TypeInfo& t) {
+    TypeState* state = findTypeState(data, t);
+    if (state && state->index) fallback = state->index.get();
+    return fallback != nullptr;
+  });
+  if (fallback) return invoke(L, *fallback, 1);
+  lua_pushnil(L);
+  return 1;
+}
+
+int newIndexDispatch(lua_State* L) {
+  TypeInfo& type = upvalueType(L);
+  StateData& data = stateData(L);
+  const Property* property = nullptr;
+  if (lua_type(L, 2) == LUA_TSTRING) {
+    size_t size = 0;
+    const char* text = lua_tolstring(L, 2, &size);
+    const absl::string_view name(text, size);
+    forEachType(type, [&](TypeInfo& t) {
+      if (TypeState* state = findTypeState(data, t)) {
+        auto found = state->properties.find(name);
+        if (found != state->properties.end()) property = &found->second;
+      }
+      return property != nullptr;
+    });
+  }
+  if (property) {
+    if (!property->setter) {
+      return luaL_error(L, "cannot assign to the read-only member '%s' of %s", lua_tostring(L, 2), type.displayName());
+    }
+    lua_remove(L, 2);
+    return invoke(L, *property->setter, 1);
+  }
+  const FunctionData* fallback = nullptr;
+  forEachType(type, [&](TypeInfo& t) {
+    TypeState* state = findTypeState(data, t);
+    if (state && state->newindex) fallback = state->newindex.get();
+    return fallback != nullptr;
+  });
+  if (fallback) return invoke(L, *fallback, 1);
+  const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
+  return luaL_error(L, "%s has no member '%s' to assign", type.displayName(), key);
+}
+
+// The __index of a class table whose type has bases: the members of the bases, nearest first.
+int baseMembers(lua_State* L) {
+  TypeInfo& type = upvalueType(L);
+  StateData& data = stateData(L);
+  const int count = type.baseCount.load(std::memory_order_acquire);
+  for (int i = 0; i < count; ++i) {
+    TypeState* state = findTypeState(data, *type.bases[i].type());
+    if (!state || state->methods == LUA_NOREF) continue;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, state->methods);
+    lua_pushvalue(L, 2);
+    lua_gettable(L, -2);  // not raw: the base's own bases take part
+    if (!lua_isnil(L, -1)) return 1;
+    lua_pop(L, 2);
+  }
+  return 0;
+}
+
+Box& containerAt(lua_State* L) {
+  Box* box = toBox(L, 1);
+  if (!box || !box->type->container) luaL_argerror(L, 1, "list or map expected");
+  return *box;
+}
+
+int containerNext(lua_State* L) {
+  lua_settop(L, 2);
+  Box& box = containerAt(L);
+  return guarded(L, [&] { return box.type->container->next(L, box.object, 2); });
+}
+
+int containerPairs(lua_State* L) {
+  containerAt(L);
+  lua_pushcfunction(L, &containerNext);
+  lua_pushvalue(L, 1);
+  lua_pushnil(L);
+  return 3;
+}
+
+int containerSize(lua_State* L) {
+  Box& box = containerAt(L);
+  lua_pushnumber(L, static_cast<lua_Number>(box.type->container->size(box.object)));
+  return 1;
+}
+
+bool containerMethod(lua_State* L, int key) {
+  if (lua_type(L, key) != LUA_TSTRING) return false;
+  const std::string_view name = lua_tostring(L, key);
+  if (name == "pairs" || name == "ipairs") lua_pushcfunction(L, &containerPairs);
+  else if (name == "size") lua_pushcfunction(L, &containerSize);
+  else return false;
+  return true;
+}
+
+int containerIndex(lua_State* L) {
+  Box& box = containerAt(L);
+  const ContainerOps& ops = *box.type->container;
+  if (!ops.map && containerMethod(L, 2)) return 1;
+  guarded(L, [&] { return ops.get(L, box.object, 2); });
+  if (ops.map && lua_isnil(L, -1) && containerMethod(L, 2)) return 1;
+  return 1;
+}
+
+int containerNewIndex(lua_State* L) {
+  Box& box = containerAt(L);
+  return guarded(L, [&] {
+    box.type->container->set(L, box.object, 2, 3);
+    return 0;
+  });
+}
+
+void setFunctionField(lua_State* L, const char* name, lua_CFunction function) {
+  lua_pushcfunction(L, function);
+  lua_setfield(L, -2, name);
+}
+
+// Pushes the type's metatable after making both of them and the type's record in this state.
+void makeMetatable(lua_State* L, TypeInfo& type, bool collected) {
+  StateData& data = stateData(L);
+  TypeState& state = data.types[&type];
+  if (state.methods == LUA_NOREF) {
+    lua_newtable(L);
+    state.methods = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+  for (bool withGc : {false, true}) {
+    lua_pushlightuserdata(L, withGc ? &type.collectedKey : &type.plainKey);
+    lua_createtable(L, 0, 8);
+    if (withGc) setFunctionField(L, "__gc", &gcBox);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, data.eq);
+    lua_setfield(L, -2, "__eq");
+    if (type.container) {
+      setFunctionField(L, "__index", &containerIndex);
+      setFunctionField(L, "__newindex", &containerNewIndex);
+      setFunctionField(L, "__len", &containerSize);
+      setFunctionField(L, "__pairs", &containerPairs);
+      setFunctionField(L, "__ipairs", &containerPairs);
+    } else {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, state.methods);
+      lua_setfield(L, -2, "__index");
+      lua_pushlightuserdata(L, &type);
+      lua_pushcclosure(L, &newIndexDispatch, 1);
+      lua_setfield(L, -2, "__newindex");
+    }
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  lua_pushlightuserdata(L, collected ? &type.collectedKey : &type.plainKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+// Pops a value and sets it as the field `name` of both metatables of the type.
+void setMetaField(lua_State* L, TypeInfo& type, const char* name) {
+  for (bool withGc : {false, true}) {
+    pushMetatable(L, type, withGc);
+    lua_pushvalue(L, -2);
+    lua_setfield(L, -2, name);
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+}
+
+TypeState& typeState(lua_State* L, TypeInfo& type) {
+  pushMetatable(L, type);
+  lua_pop(L, 1);
+  return stateData(L).types[&type];
+}
+
+// From now on the type's __index also serves properties and the __index fallback.
+void makeDynamic(lua_State* L, TypeInfo& type) {
+  TypeState& state = typeState(L, type);
+  if (state.dynamicIndex || type.container) return;
+  state.dynamicIndex = true;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, stateData(L).indexFactory);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, state.methods);
+  lua_pushlightuserdata(L, &type);
+  lua_pushcclosure(L, &indexFallback, 1);
+  lua_call(L, 2, 1);
+  setMetaField(L, type, "__index");
+}
+
+// A type gained properties: it and every registered type derived from it look them up.
+void makeDynamicWithDerived(lua_State* L, TypeInfo& type) {
+  makeDynamic(L, type);
+  std::vector<TypeInfo*> derived;
+  for (auto& [other, state] : stateData(L).types) {
+    if (other != &type && !state.dynamicIndex && derivesFrom(*other, type)) derived.push_back(other);
+  }
+  for (TypeInfo* other : derived) makeDynamic(L, *other);
+}
+
+}  // namespace
+
+bool derivesFrom(TypeInfo& type, TypeInfo& base) {
+  return forEachType(type, [&](TypeInfo& t) { return &t == &base; });
+}
+
+int gcBox(lua_State* L) {
+  if (Box* box = toBox(L, 1)) {
+    if (auto destroy = box->destroy) {
+      box->destroy = nullptr;
+      destroy(box);
+    }
+  }
+  return 0;
+}
+
+int eqDispatch(lua_State* L) {
+  Box* a = toBox(L, 1);
+  Box* b = toBox(L, 2);
+  if (!a || !b) {
+    lua_pushboolean(L, lua_rawequal(L, 1, 2));
+    return 1;
+  }
+  StateData& data = stateData(L);
+  const Overload* chosen = nullptr;
+  for (Box* side : {a, b}) {
+    forEachType(*side->type, [&](TypeInfo& t) {
+      TypeState* state = findTypeState(data, t);
+      if (state && state->eq) chosen = select(L, *state->eq, 1);
+      return chosen != nullptr;
+    });
+    if (chosen) return invokeOverload(L, *chosen, 1);
+  }
+  lua_pushboolean(L, a->object == b->object);
+  return 1;
+}
+
+void pushMetatable(lua_State* L, TypeInfo& type, bool collected) {
+  lua_pushlightuserdata(L, collected ? &type.collectedKey : &type.plainKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_isnil(L, -1)) return;
+  lua_pop(L, 1);
+  makeMetatable(L, type, collected);
+}
+
+void registerUsertype(lua_State* L, TypeInfo& type, const char* name) {
+  rememberType(type, name);
+  TypeState& state = typeState(L, type);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, state.methods);
+  lua_setglobal(L, name);
+}
+
+void pushClassTable(lua_State* L, TypeInfo& type) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, typeState(L, type).methods);
+}
+
+void setMember(lua_State* L, TypeInfo& type, const char* name) {
+  pushClassTable(L, type);
+  lua_insert(L, -2);
+  lua_setfield(L, -2, name);
+  lua_pop(L, 1);
+}
+
+void addProperty(lua_State* L, TypeInfo& type, const char* name, FunctionPtr getter, FunctionPtr setter) {
+  typeState(L, type).properties.insert_or_assign(std::string(name), Property{std::move(getter), std::move(setter)});
+  makeDynamicWithDerived(L, type);
+}
+
+void addBases(lua_State* L, TypeInfo& type) {
+  TypeState& state = typeState(L, type);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, state.methods);
+  lua_createtable(L, 0, 1);
+  lua_pushlightuserdata(L, &type);
+  lua_pushcclosure(L, &baseMembers, 1);
+  lua_setfield(L, -2, "__index");
+  lua_setmetatable(L, -2);
+  lua_pop(L, 1);
+  StateData& data = stateData(L);
+  const bool inherits = forEachType(type, [&](TypeInfo& t) {
+    TypeState* other = findTypeState(data, t);
+    return other && (other->dynamicIndex || other->index);
+  });
+  if (inherits) makeDynamic(L, type);
+}
+
+void setMeta(lua_State* L, TypeInfo& type, Meta meta, FunctionPtr function) {
+  TypeState& state = typeState(L, type);
+  switch (meta) {
+    case Meta::Eq: state.eq = std::move(function); return;
+    case Meta::Index:
+      state.index = std::move(function);
+      makeDynamicWithDerived(L, type);
+      return;
+    case Meta::NewIndex: state.newindex = std::move(function); return;
+    default: break;
+  }
+  static constexpr const char* Names[] = {"__eq",  "__lt",       "__le",  "__add",  "__sub",   "__mul",
+                                          "__div", "__unm",      "__tostring", "__len", "__call", "__index",
+                                          "__newindex", "__concat"};
+  pushFunction(L, std::move(function), meta == Meta::Unm || meta == Meta::Len);
+  setMetaField(L, type, Names[static_cast<int>(meta)]);
+}
+
+}  // namespace torvo::binding::detail

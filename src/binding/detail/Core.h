@@ -1,0 +1,105 @@
+#pragma once
+
+// The run-time core under the binding: type records, the userdata layout and the few untyped
+// functions every template calls. Nothing here depends on a bound type.
+
+#include <lua.hpp>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+
+namespace torvo::binding {
+
+// A Lua error carried through C++: the text raised by the panic function, and bad arguments met
+// while converting (raised in Lua as they are, without the exception handler).
+class Error : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+namespace detail {
+
+struct TypeInfo;
+struct ContainerOps;
+struct FunctionData;
+
+// A base class of a bound type: how to find its record and how to move a pointer up to it.
+struct BaseLink {
+  TypeInfo* (*type)();
+  void* (*up)(void*);
+};
+
+// One record per C++ type, process-wide, made on first use. The Lua side of a type (metatable,
+// members) lives in each state; the record only knows what C++ knows.
+struct TypeInfo {
+  static constexpr int MaxBases = 8;
+
+  explicit TypeInfo(const std::type_info& id) : id(id) {}
+
+  const std::type_info& id;
+  std::atomic<const char*> name{nullptr};  // the first Lua name given to the type
+  const ContainerOps* container = nullptr;  // set for engine lists and maps
+  // For types derived from enable_shared_from_this: the owner of an object of this type.
+  std::shared_ptr<void> (*sharedFromThis)(void* object) = nullptr;
+  BaseLink bases[MaxBases] = {};
+  std::atomic<int> baseCount{0};
+  // Registry keys of the type's two metatables: boxes that own a non-trivial object need __gc,
+  // the others stay cheap to collect. Both hold the same members.
+  char plainKey = 0, collectedKey = 0;
+
+  const char* displayName() const;
+};
+
+template <class T>
+TypeInfo& typeOf() {
+  static TypeInfo info(typeid(T));
+  return info;
+}
+
+// Every userdata the binding makes starts with a Box. `object` points at the C++ object, which is
+// of type `type` (the most-derived registered type when the object was pushed).
+struct Box {
+  static constexpr uint64_t Magic = 0x74766f72626f7831ull;
+  uint64_t magic;
+  TypeInfo* type;
+  void* object;
+  void (*destroy)(Box*);  // null for references the binding does not own
+};
+
+// The box of a userdata made by the binding, or null for any other value.
+Box* toBox(lua_State* L, int index);
+// `object` moved to `wanted` through the base lists, or null when it is not one.
+void* castTo(TypeInfo& type, void* object, TypeInfo& wanted);
+// The object at `index` as `wanted`; throws Error naming the argument when it is not one.
+void* objectAt(lua_State* L, int index, TypeInfo& wanted);
+// Like objectAt, but nil gives null.
+void* pointerAt(lua_State* L, int index, TypeInfo& wanted);
+bool isObject(lua_State* L, int index, TypeInfo& wanted);
+
+// The registered record of a dynamic type, when that type was registered anywhere.
+TypeInfo* findType(const std::type_info& id);
+void addBases(TypeInfo& type, const BaseLink* bases, int count);
+
+// Pushing: a reference, a value under construction, a shared owner.
+void pushReference(lua_State* L, TypeInfo& type, void* object);
+void* beginValue(lua_State* L, size_t size, size_t align, Box** box);
+void finishValue(lua_State* L, Box* box, TypeInfo& type, void* object, void (*destroy)(Box*));
+void pushOwned(lua_State* L, TypeInfo& type, void* object, void (*destroy)(Box*));
+// A userdata owning a shared pointer; the owner of the box at `index`, or null when the box does
+// not share ownership.
+void pushShared(lua_State* L, TypeInfo& type, void* object, std::shared_ptr<void> owner);
+const std::shared_ptr<void>* sharedOwner(const Box& box);
+// The metatable of `type` in this state (the one with __gc when `collected`), made bare when the
+// type was never registered here.
+void pushMetatable(lua_State* L, TypeInfo& type, bool collected = false);
+
+[[noreturn]] void throwArgument(lua_State* L, int index, const char* expected);
+const char* typeNameAt(lua_State* L, int index);
+
+}  // namespace detail
+}  // namespace torvo::binding

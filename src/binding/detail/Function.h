@@ -1,0 +1,219 @@
+#pragma once
+
+// Bound functions: each C++ callable becomes one type-erased overload (a reader of its arguments
+// and a caller), and an overload set is a list of them behind one C closure. The templates here
+// are all a bound function costs at compile time.
+
+#include "binding/detail/Stack.h"
+
+#include <climits>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace torvo::binding {
+
+// Lua arguments from a position on, kept as references (a trailing `Variadic` parameter).
+class Variadic;
+
+namespace detail {
+
+template <class... A>
+struct List {};
+
+template <class F, class = void>
+struct Callable;
+
+template <class R, class... A>
+struct Callable<R (*)(A...)> {
+  using Result = R;
+  using Params = List<A...>;
+};
+template <class R, class... A>
+struct Callable<R (*)(A...) noexcept> : Callable<R (*)(A...)> {};
+template <class R, class C, class... A>
+struct Callable<R (C::*)(A...)> {
+  using Result = R;
+  using Params = List<Self<C&>, A...>;
+};
+template <class R, class C, class... A>
+struct Callable<R (C::*)(A...) const> {
+  using Result = R;
+  using Params = List<Self<const C&>, A...>;
+};
+template <class R, class C, class... A>
+struct Callable<R (C::*)(A...) noexcept> : Callable<R (C::*)(A...)> {};
+template <class R, class C, class... A>
+struct Callable<R (C::*)(A...) const noexcept> : Callable<R (C::*)(A...) const> {};
+
+template <class M>
+struct Lambda;
+template <class R, class C, class... A>
+struct Lambda<R (C::*)(A...) const> {
+  using Result = R;
+  using Params = List<A...>;
+};
+template <class R, class C, class... A>
+struct Lambda<R (C::*)(A...)> : Lambda<R (C::*)(A...) const> {};
+template <class R, class C, class... A>
+struct Lambda<R (C::*)(A...) const noexcept> : Lambda<R (C::*)(A...) const> {};
+template <class R, class C, class... A>
+struct Lambda<R (C::*)(A...) noexcept> : Lambda<R (C::*)(A...) const> {};
+
+template <class F>
+struct Callable<F, std::void_t<decltype(&F::operator())>> : Lambda<decltype(&F::operator())> {};
+
+template <class P>
+inline constexpr int SlotsOf = std::is_same_v<std::remove_cvref_t<P>, lua_State*> ? 0 : 1;
+template <class P>
+inline constexpr bool IsVariadic = std::is_same_v<std::remove_cvref_t<P>, Variadic>;
+template <class P>
+inline constexpr bool IsOptionalParam = IsOptional<std::remove_cvref_t<P>>::value || IsVariadic<P>;
+
+// Where each parameter is read, and how many Lua arguments the function takes.
+template <class... A>
+struct Layout {
+  static constexpr std::array<int, sizeof...(A) + 1> offsets = [] {
+    std::array<int, sizeof...(A) + 1> result{};
+    const int slots[] = {SlotsOf<A>..., 0};
+    for (size_t i = 0; i < sizeof...(A); ++i) result[i + 1] = result[i] + slots[i];
+    return result;
+  }();
+  static constexpr int maxArgs = (IsVariadic<A> || ...) ? INT_MAX : offsets[sizeof...(A)];
+  static constexpr int minArgs = [] {
+    const bool optional[] = {IsOptionalParam<A>..., false};
+    const int slots[] = {SlotsOf<A>..., 0};
+    int required = 0, position = 0;
+    for (size_t i = 0; i < sizeof...(A); ++i) {
+      position += slots[i];
+      if (!optional[i] && slots[i]) required = position;
+    }
+    return required;
+  }();
+};
+
+template <class A>
+decltype(auto) argAt(lua_State* L, int index) {
+  if constexpr (IsSelf<A>::value) {
+    return [&]<class C>(Self<C&>*) -> C& { return selfAt<C>(L, index); }(static_cast<A*>(nullptr));
+  } else {
+    return get<A>(L, index);
+  }
+}
+
+template <class A>
+bool checkAt(lua_State* L, int index, int top) {
+  if (index > top) return true;  // a missing optional argument; the count was checked
+  if constexpr (IsSelf<A>::value) {
+    return [&]<class C>(Self<C&>*) { return isObject(L, index, typeFor<std::remove_cv_t<C>>()); }(static_cast<A*>(nullptr));
+  } else if constexpr (IsVariadic<A>) {
+    return true;
+  } else {
+    return check<A>(L, index);
+  }
+}
+
+template <class F, class R, class... A, size_t... I>
+int invokeWith(lua_State* L, F& f, int first, List<A...>, std::index_sequence<I...>) {
+  using Lay = Layout<A...>;
+  if constexpr (std::is_void_v<R>) {
+    std::invoke(f, argAt<A>(L, first + Lay::offsets[I])...);
+    return 0;
+  } else {
+    return push<R>(L, std::invoke(f, argAt<A>(L, first + Lay::offsets[I])...));
+  }
+}
+
+template <class... A, size_t... I>
+bool matchWith(lua_State* L, int first, List<A...>, std::index_sequence<I...>) {
+  using Lay = Layout<A...>;
+  const int top = lua_gettop(L);
+  const int count = top - first + 1;
+  if (count < Lay::minArgs || count > Lay::maxArgs) return false;
+  return (checkAt<A>(L, first + Lay::offsets[I], top) && ...);
+}
+
+template <class... A>
+constexpr size_t countOf(List<A...>) {
+  return sizeof...(A);
+}
+
+// One callable with its argument reader: `call` converts, calls and pushes the results.
+struct Overload {
+  int (*call)(lua_State* L, void* target, int first);
+  bool (*matches)(lua_State* L, int first);
+  void (*destroy)(void* target);
+  void* target;
+};
+
+template <class F>
+int callTarget(lua_State* L, void* target, int first) {
+  using Sig = Callable<F>;
+  using Params = typename Sig::Params;
+  return invokeWith<F, typename Sig::Result>(L, *static_cast<F*>(target), first, Params{},
+                                              std::make_index_sequence<countOf(Params{})>{});
+}
+
+template <class F>
+bool matchTarget(lua_State* L, int first) {
+  using Params = typename Callable<F>::Params;
+  return matchWith(L, first, Params{}, std::make_index_sequence<countOf(Params{})>{});
+}
+
+template <class F>
+Overload makeOverload(F&& f) {
+  using D = std::decay_t<F>;
+  return Overload{&callTarget<D>, &matchTarget<D>, [](void* target) { delete static_cast<D*>(target); },
+                  new D(std::forward<F>(f))};
+}
+
+// An overload set, tried in order when it has more than one member.
+struct FunctionData {
+  FunctionData() = default;
+  FunctionData(const FunctionData&) = delete;
+  FunctionData& operator=(const FunctionData&) = delete;
+  ~FunctionData();
+
+  std::vector<Overload> overloads;
+};
+using FunctionPtr = std::unique_ptr<FunctionData>;
+
+template <class... F>
+FunctionPtr makeFunction(F&&... f) {
+  FunctionPtr data = std::make_unique<FunctionData>();
+  data->overloads.reserve(sizeof...(F));
+  (data->overloads.push_back(makeOverload(std::forward<F>(f))), ...);
+  return data;
+}
+
+// Calls the set with its arguments from `first` on, inside the exception boundary: a C++
+// exception becomes a Lua error carrying its text (through the state's exception handler).
+int invoke(lua_State* L, const FunctionData& function, int first);
+// Pushes a C closure that owns the set. A unary one sees only its first argument (Lua passes the
+// operand of `-x` and `#x` twice).
+void pushFunction(lua_State* L, FunctionPtr function, bool unary = false);
+
+template <class T, class Sig>
+struct Constructor;
+template <class T, class... A>
+struct Constructor<T, T(A...)> {
+  static T make(A... args) {
+    if constexpr (std::is_constructible_v<T, A...>) return T(std::forward<A>(args)...);
+    else return T{std::forward<A>(args)...};
+  }
+};
+
+}  // namespace detail
+
+// Picks one overload of a member or free function by its signature:
+// resolve<void(FrameTime)>(&Timer::update).
+template <class Sig, class C>
+constexpr auto resolve(Sig C::*member) {
+  return member;
+}
+template <class Sig>
+constexpr auto resolve(Sig* function) {
+  return function;
+}
+
+}  // namespace torvo::binding

@@ -1,0 +1,47 @@
+#pragma once
+
+// What the binding keeps per Lua state (internal to the binding's sources).
+
+#include "binding/Binding.h"
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/node_hash_map.h>
+
+namespace torvo::binding::detail {
+
+struct Property {
+  FunctionPtr getter;
+  FunctionPtr setter;  // null: read-only
+};
+
+// The Lua side of one usertype in one state.
+struct TypeState {
+  int methods = LUA_NOREF;  // the class table: functions, constants and `new`
+  absl::flat_hash_map<std::string, Property> properties;
+  FunctionPtr eq, index, newindex;
+  bool dynamicIndex = false;  // __index is the closure that also serves properties
+};
+
+struct StateData {
+  lua_State* main = nullptr;
+  ExceptionHandler exceptionHandler = nullptr;
+  int messageHandler = LUA_NOREF;
+  int eq = LUA_NOREF;            // the one __eq every usertype shares
+  int indexFactory = LUA_NOREF;  // builds the __index closure of a type with properties
+  absl::node_hash_map<TypeInfo*, TypeState> types;
+};
+
+// Made on first use and kept in the registry; freed when the state closes.
+StateData& stateData(lua_State* L);
+// The type's state record, null when the type was never registered in this state.
+TypeState* findTypeState(StateData& data, TypeInfo& type);
+
+int gcBox(lua_State* L);
+int eqDispatch(lua_State* L);
+void rememberType(TypeInfo& type, const char* name);
+bool derivesFrom(TypeInfo& type, TypeInfo& base);
+// The overload of the set that takes these arguments, or null.
+const Overload* select(lua_State* L, const FunctionData& function, int first);
+int invokeOverload(lua_State* L, const Overload& overload, int first);
+
+}  // namespace torvo::binding::detail
