@@ -145,6 +145,9 @@ int64_t VirtualFileSystem::mount(std::string_view mountPoint, const std::string&
   Resolved at;
   if (!resolve(mountPoint, Create | NoScan, false, at)) return -1;
   at.node->attachLoader(std::make_shared<DiskFileLoader>(folder, priority, mode));
+  std::error_code error;
+  const fs::path canonical = fs::canonical(folder, error);
+  if (!error) mounts_.push_back({joinPath(withSlashes(mountPoint), ""), canonical.string()});
   return 0;
 }
 
@@ -283,9 +286,24 @@ int64_t VirtualFileSystem::markDirty(std::string_view path) {
   return 0;
 }
 
+int64_t VirtualFileSystem::toVirtualPathFromMounts(std::string_view canonicalPath, std::string& virtualPath) {
+  Lock lock(fileSystemMutex);
+  const Mount* closest = nullptr;
+  for (const Mount& mount : mounts_) {
+    const std::string& folder = mount.canonicalFolder;
+    const bool holds = canonicalPath.size() > folder.size() && canonicalPath.starts_with(folder) &&
+                       canonicalPath[folder.size()] == '/';
+    if (holds && (closest == nullptr || folder.size() > closest->canonicalFolder.size())) closest = &mount;
+  }
+  if (closest == nullptr) return -1;
+  virtualPath = closest->point + std::string(canonicalPath.substr(closest->canonicalFolder.size() + 1));
+  return 0;
+}
+
 void VirtualFileSystem::clear() {
   Lock lock(fileSystemMutex);
   root_.clear();
+  mounts_.clear();
 }
 
 }  // namespace file

@@ -63,6 +63,9 @@ public:
   virtual int64_t refresh(std::string_view path) = 0;
   // Has a directory scanned again at its next lookup.
   virtual int64_t markDirty(std::string_view path) = 0;
+  // The virtual path of a disk file named by its canonical path, through the mount whose folder
+  // holds it most closely ("data/" rather than "." for a file of data/).
+  virtual int64_t toVirtualPathFromMounts(std::string_view canonicalPath, std::string& virtualPath) = 0;
   // Drops every mount and entry.
   virtual void clear() = 0;
 };
@@ -83,6 +86,7 @@ public:
   int64_t toVirtualPath(std::string_view diskPath, std::string& virtualPath) override;
   int64_t refresh(std::string_view path) override;
   int64_t markDirty(std::string_view path) override;
+  int64_t toVirtualPathFromMounts(std::string_view canonicalPath, std::string& virtualPath) override;
   void clear() override;
 
 private:
@@ -100,7 +104,13 @@ private:
   bool resolve(std::string_view path, uint32_t flags, bool wantEntry, Resolved& out);
   int64_t writeWith(std::string_view path, std::span<const std::byte> bytes, bool atomic);
 
+  struct Mount {
+    std::string point;            // virtual directory, "" or ending with '/'
+    std::string canonicalFolder;  // without a trailing '/'
+  };
+
   DirectoryNode root_;
+  std::vector<Mount> mounts_;
 };
 
 // The process's file system, created by the start of the module "FileSystem", and the mutex every

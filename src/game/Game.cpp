@@ -4,6 +4,8 @@
 #include "base/Module.h"
 #include "base/Vars.h"
 #include "base/WallTime.h"
+#include "base/FileLog.h"
+#include "file/FileChanges.h"
 #include "file/VirtualFileSystem.h"
 
 #include <cctype>
@@ -37,6 +39,10 @@ void run() {
   std::string mods = "mods/" + var::GameName.get();
   for (char& c : mods) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   files.mount("", mods, 3, 1);
+  // The working folder is watched once the settings mount it; the engine's own files in it are
+  // not changes to react to.
+  file::ignoreChangesTo(file::log::destination().path());
+  file::ignoreChangesTo("settings.json");
 
   LOG_INFO << "\n" << files.dump();
 }
