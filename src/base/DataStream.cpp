@@ -4,6 +4,7 @@
 #include "base/Log.h"
 
 #include <algorithm>
+#include <new>
 #include <limits>
 
 namespace torvo {
@@ -32,7 +33,7 @@ SectionStack::Popped SectionStack::pop(Entry& entry) {
 
 WriteStream::WriteStream(uint64_t capacity) {
   if (capacity > 0) {
-    buffer_.reset(new uint8_t[capacity]);
+    grow(capacity);
     capacity_ = capacity;
   }
 }
@@ -58,23 +59,24 @@ WriteStream& WriteStream::operator=(WriteStream&& other) noexcept {
 WriteStream::~WriteStream() = default;
 
 void WriteStream::grow(uint64_t capacity) {
-  std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
-  if (size_ > 0) std::memcpy(grown.get(), buffer_.get(), size_);
-  buffer_ = std::move(grown);
+  void* grown = std::realloc(buffer_.get(), capacity);
+  if (grown == nullptr) throw std::bad_alloc();
+  (void)buffer_.release();
+  buffer_.reset(static_cast<uint8_t*>(grown));
   capacity_ = capacity;
 }
 
 void WriteStream::appendBytes(const void* bytes, uint64_t count) {
   if (size_ + count >= capacity_) {
-    // The source may lie in the old buffer: copy it before that buffer is released.
-    std::unique_ptr<uint8_t[]> grown(new uint8_t[2 * (capacity_ + count)]);
-    if (size_ > 0) std::memcpy(grown.get(), buffer_.get(), size_);
-    std::memcpy(grown.get() + size_, bytes, count);
-    buffer_ = std::move(grown);
-    capacity_ = 2 * (capacity_ + count);
-  } else {
-    std::memmove(buffer_.get() + size_, bytes, count);
+    // The source may lie in this buffer, which growing may move.
+    const uint8_t* source = static_cast<const uint8_t*>(bytes);
+    const uint8_t* old = buffer_.get();
+    const bool own = old != nullptr && source >= old && source < old + capacity_;
+    const uint64_t offset = own ? static_cast<uint64_t>(source - old) : 0;
+    grow(2 * (capacity_ + count));
+    if (own) bytes = buffer_.get() + offset;
   }
+  std::memmove(buffer_.get() + size_, bytes, count);
   size_ += count;
 }
 
@@ -152,8 +154,7 @@ void ReadStream::fail(std::string_view what) {
   position_ = size_;
 }
 
-bool ReadStream::need(uint64_t count, std::string_view what) {
-  if (count <= remaining()) return true;
+bool ReadStream::failShort(uint64_t count, std::string_view what) {
   ++failures_;
   if (!failed_) {
     LOG_FAIL << "Damaged data: " << what << " of " << count << " bytes reaches past the end (offset " << position_

@@ -28,6 +28,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -102,7 +103,7 @@ public:
   void append(const T& value) {
     if (size_ + sizeof(T) >= capacity_) grow(2 * capacity_ + 2 * sizeof(T));
     if constexpr (std::is_same_v<T, bool>) {
-      buffer_[size_] = value ? 1 : 0;
+      buffer_.get()[size_] = value ? 1 : 0;
     } else {
       std::memcpy(buffer_.get() + size_, &value, sizeof(T));
     }
@@ -142,7 +143,10 @@ private:
   void grow(uint64_t capacity);
   void appendBytes(const void* bytes, uint64_t count);
 
-  std::unique_ptr<uint8_t[]> buffer_;
+  struct Free {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<uint8_t, Free> buffer_;  // realloc'd: a large buffer grows without a copy
   uint64_t capacity_ = 0;
   uint64_t size_ = 0;
   SectionStack sections_;
@@ -232,7 +236,8 @@ private:
   template <class T>
   T raw();
   // True when `count` bytes remain; otherwise fails the stream.
-  bool need(uint64_t count, std::string_view what);
+  bool need(uint64_t count, std::string_view what) { return count <= size_ - position_ || failShort(count, what); }
+  bool failShort(uint64_t count, std::string_view what);
 
   const uint8_t* data_ = nullptr;
   uint64_t size_ = 0;
