@@ -11,7 +11,7 @@ template <size_t... I>
 ScriptData readAlternative(ReadStream& stream, uint64_t index, std::index_sequence<I...>) {
   ScriptData result;
   // Index 0 is none: the fold starts at 1.
-  ((index == I + 1 ? (result.emplace<I + 1>(stream.read<std::variant_alternative_t<I + 1, ScriptDataValue>>()), true)
+  (void)((index == I + 1 ? (result.emplace<I + 1>(stream.read<std::variant_alternative_t<I + 1, ScriptDataValue>>()), true)
                    : false) ||
    ...);
   return result;
