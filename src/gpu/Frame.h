@@ -19,7 +19,17 @@ struct TextureDesc {
 };
 
 inline bool isDepthFormat(TextureFormat format) { return format != TextureFormat::RGBA8; }
-inline uint32_t bytesPerTexel(TextureFormat) { return 4; }
+inline uint32_t bytesPerTexel(TextureFormat) { return 4; }  // depth reads back as floats
+
+// Floats in one element of a uniform of that type.
+inline uint32_t uniformFloats(UniformType type) {
+  switch (type) {
+    case UniformType::Sampler: return 1;
+    case UniformType::Mat3: return 9;
+    case UniformType::Mat4: return 16;
+    default: return 4;
+  }
+}
 
 struct ViewState {
   uint16_t clearFlags = clear::None;

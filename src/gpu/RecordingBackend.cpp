@@ -26,16 +26,6 @@ const UniformValue* Draw::findUniform(std::string_view name) const {
 
 namespace {
 
-uint32_t elementFloats(UniformType type) {
-  switch (type) {
-    case UniformType::Sampler: return 1;
-    case UniformType::Vec4: return 4;
-    case UniformType::Mat3: return 9;
-    case UniformType::Mat4: return 16;
-  }
-  return 4;
-}
-
 class RecordingBackend final : public BackendBase {
 public:
   bool init(const Init&) override {
@@ -183,7 +173,7 @@ private:
       if (found == uniforms_.end()) continue;
       const float* begin = frame.uniformData.data() + ref.offset;
       out.uniforms.push_back({ref.uniform, found->second.name,
-                              std::vector<float>(begin, begin + ref.count * elementFloats(found->second.type))});
+                              std::vector<float>(begin, begin + ref.count * uniformFloats(found->second.type))});
     }
     return out;
   }

@@ -11,16 +11,6 @@ namespace {
 
 constexpr uint32_t TransientAlignment = 16;
 
-uint32_t elementFloats(UniformType type) {
-  switch (type) {
-    case UniformType::Sampler: return 1;
-    case UniformType::Vec4: return 4;
-    case UniformType::Mat3: return 9;
-    case UniformType::Mat4: return 16;
-  }
-  return 4;
-}
-
 uint32_t alignedTransientStart(const Frame& frame) {
   return (frame.transientUsed + TransientAlignment - 1) / TransientAlignment * TransientAlignment;
 }
@@ -237,7 +227,7 @@ void setUniform(UniformHandle uniform, const void* value, uint16_t count) {
   Context* gpu = context();
   if (!gpu || !value || !gpu->uniforms.isUsable(uniform.idx)) return;
   UniformSlot& slot = gpu->uniforms[uniform.idx];
-  const uint32_t floats = elementFloats(slot.type);
+  const uint32_t floats = uniformFloats(slot.type);
   const uint32_t elements = count == 0xFFFF ? slot.count : std::min(count, slot.count);
   slot.value.resize(uint32_t{slot.count} * floats);
   std::memcpy(slot.value.data(), value, elements * floats * sizeof(float));

@@ -168,7 +168,7 @@ TEST_F(View, BackBufferAndFollowingTexturesTakeTheNewSizeOnReset) {
   setViewFrameBuffer(0, target);
   setViewClear(1, clear::Color, Blue);
 
-  for (const auto [width, height] : {std::pair{40u, 30u}, std::pair{Width, Height}}) {
+  for (const auto& [width, height] : {std::pair{40u, 30u}, std::pair{Width, Height}}) {
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
     SDL_SetWindowSize(window, static_cast<int>(width), static_cast<int>(height));
     reset(width, height, width == Width);

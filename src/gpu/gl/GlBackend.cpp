@@ -164,9 +164,7 @@ public:
     return depthTargets_[format == TextureFormat::D32F ? 1 : 0];
   }
 
-  void reset(uint32_t width, uint32_t height, bool vsync) override {
-    width_ = width;
-    height_ = height;
+  void reset(uint32_t, uint32_t, bool vsync) override {
     // Some video drivers make a new surface for a resized window; binding again picks it up.
     SDL_GL_MakeCurrent(window_, context_);
     if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0)
@@ -744,7 +742,6 @@ private:
   SDL_GLContext context_ = nullptr;
   Caps caps_{};
   bool depthTargets_[2] = {true, false};
-  uint32_t width_ = 0, height_ = 0;
   GLuint vertexArray_ = 0;
   GLuint transientBuffer_ = 0;
 
