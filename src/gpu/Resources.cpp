@@ -157,21 +157,18 @@ void runDestructions(Context& gpu) {
 
 void destroyAll(Context& gpu) {
   runDestructions(gpu);
+  const auto destroyEvery = [&gpu](auto& pool, Kind kind) {
+    for (uint16_t i = 0; i < pool.size(); ++i)
+      if (pool.isUsable(i)) destroyNow(gpu, kind, i);
+  };
   // Programs first so that shaders lose their users; frame buffers before the textures.
-  for (uint16_t i = 0; i < gpu.programs.size(); ++i)
-    if (gpu.programs.isUsable(i)) destroyNow(gpu, Kind::Program, i);
-  for (uint16_t i = 0; i < gpu.shaders.size(); ++i)
-    if (gpu.shaders.isUsable(i)) destroyNow(gpu, Kind::Shader, i);
-  for (uint16_t i = 0; i < gpu.frameBuffers.size(); ++i)
-    if (gpu.frameBuffers.isUsable(i)) destroyNow(gpu, Kind::FrameBuffer, i);
-  for (uint16_t i = 0; i < gpu.textures.size(); ++i)
-    if (gpu.textures.isUsable(i)) destroyNow(gpu, Kind::Texture, i);
-  for (uint16_t i = 0; i < gpu.uniforms.size(); ++i)
-    if (gpu.uniforms.isUsable(i)) destroyNow(gpu, Kind::Uniform, i);
-  for (uint16_t i = 0; i < gpu.vertexBuffers.size(); ++i)
-    if (gpu.vertexBuffers.isUsable(i)) destroyNow(gpu, Kind::VertexBuffer, i);
-  for (uint16_t i = 0; i < gpu.indexBuffers.size(); ++i)
-    if (gpu.indexBuffers.isUsable(i)) destroyNow(gpu, Kind::IndexBuffer, i);
+  destroyEvery(gpu.programs, Kind::Program);
+  destroyEvery(gpu.shaders, Kind::Shader);
+  destroyEvery(gpu.frameBuffers, Kind::FrameBuffer);
+  destroyEvery(gpu.textures, Kind::Texture);
+  destroyEvery(gpu.uniforms, Kind::Uniform);
+  destroyEvery(gpu.vertexBuffers, Kind::VertexBuffer);
+  destroyEvery(gpu.indexBuffers, Kind::IndexBuffer);
 }
 
 // --- Textures --------------------------------------------------------------------------------

@@ -89,6 +89,16 @@ void GpuTest::drawRect(ViewId view, ProgramHandle program, float x, float y, flo
   submit(view, program);
 }
 
+void RecordingTest::start(uint32_t transientBufferSize) {
+  shutdown();
+  Init settings;
+  settings.backend = Backend::Recording;
+  settings.width = 320;
+  settings.height = 200;
+  settings.transientBufferSize = transientBufferSize;
+  ASSERT_TRUE(init(settings));
+}
+
 Image GpuTest::frameAndScreenShot() {
   Image image;
   requestScreenShot([&image](uint32_t width, uint32_t height, const uint8_t* rgba) {

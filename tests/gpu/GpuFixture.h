@@ -74,4 +74,12 @@ protected:
   SDL_Window* window = nullptr;
 };
 
+// The recording back end (no window, no GPU) with a back buffer of 320 x 200.
+class RecordingTest : public testing::Test {
+protected:
+  void SetUp() override { start(); }
+  void TearDown() override { shutdown(); }
+  void start(uint32_t transientBufferSize = Init{}.transientBufferSize);
+};
+
 }  // namespace torvo::gpu::test

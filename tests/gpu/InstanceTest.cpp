@@ -88,15 +88,9 @@ INSTANTIATE_TEST_SUITE_P(Instance, Instancing,
                          [](const testing::TestParamInfo<StrideCase>& info) { return info.param.name; });
 
 // Transient memory is counted without a GPU: the recording back end with 1024 bytes per frame.
-class TransientMemory : public testing::Test {
+class TransientMemory : public RecordingTest {
 protected:
-  void SetUp() override {
-    Init settings;
-    settings.backend = Backend::Recording;
-    settings.transientBufferSize = 1024;
-    ASSERT_TRUE(init(settings));
-  }
-  void TearDown() override { shutdown(); }
+  void SetUp() override { start(1024); }
 };
 
 TEST_F(TransientMemory, TellsWhatIsLeftAndGivesNoMore) {

@@ -1,25 +1,15 @@
-#include "gpu/Gpu.h"
-#include "gpu/Recording.h"
+#include "GpuFixture.h"
 
-#include <gtest/gtest.h>
+#include "gpu/Recording.h"
 
 #include <cstring>
 #include <vector>
 
-namespace torvo::gpu {
+namespace torvo::gpu::test {
 namespace {
 
-class Recording : public testing::Test {
+class Recording : public RecordingTest {
 protected:
-  void SetUp() override {
-    Init settings;
-    settings.backend = Backend::Recording;
-    settings.width = 320;
-    settings.height = 200;
-    ASSERT_TRUE(init(settings));
-  }
-  void TearDown() override { shutdown(); }
-
   static const Memory* text(const char* source) { return copy(source, static_cast<uint32_t>(std::strlen(source))); }
 };
 
@@ -144,4 +134,4 @@ TEST_F(Recording, ReportsTheSameCapabilitiesAsOpenGl) {
 }
 
 }  // namespace
-}  // namespace torvo::gpu
+}  // namespace torvo::gpu::test

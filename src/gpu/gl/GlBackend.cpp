@@ -333,29 +333,14 @@ public:
   // --- Buffers
 
   void createVertexBuffer(VertexBufferHandle handle, const uint8_t* data, uint32_t size, uint16_t layout) override {
-    GlBuffer& buffer = slot(vertexBuffers_, handle.idx);
-    buffer.layout = layout;
-    glGenBuffers(1, &buffer.id);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer.id);
-    glBufferData(GL_ARRAY_BUFFER, size, data, GL_STATIC_DRAW);
+    slot(vertexBuffers_, handle.idx) = {makeBuffer(GL_ARRAY_BUFFER, data, size), layout};
   }
-
-  void destroyVertexBuffer(VertexBufferHandle handle) override {
-    glDeleteBuffers(1, &vertexBuffers_[handle.idx].id);
-    vertexBuffers_[handle.idx] = {};
-  }
+  void destroyVertexBuffer(VertexBufferHandle handle) override { deleteBuffer(vertexBuffers_[handle.idx]); }
 
   void createIndexBuffer(IndexBufferHandle handle, const uint8_t* data, uint32_t size) override {
-    GlBuffer& buffer = slot(indexBuffers_, handle.idx);
-    glGenBuffers(1, &buffer.id);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer.id);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, size, data, GL_STATIC_DRAW);
+    slot(indexBuffers_, handle.idx) = {makeBuffer(GL_ELEMENT_ARRAY_BUFFER, data, size), InvalidIndex};
   }
-
-  void destroyIndexBuffer(IndexBufferHandle handle) override {
-    glDeleteBuffers(1, &indexBuffers_[handle.idx].id);
-    indexBuffers_[handle.idx] = {};
-  }
+  void destroyIndexBuffer(IndexBufferHandle handle) override { deleteBuffer(indexBuffers_[handle.idx]); }
 
   // --- The frame
 
@@ -384,6 +369,19 @@ public:
   }
 
 private:
+  static GLuint makeBuffer(GLenum target, const uint8_t* data, uint32_t size) {
+    GLuint id = 0;
+    glGenBuffers(1, &id);
+    glBindBuffer(target, id);
+    glBufferData(target, size, data, GL_STATIC_DRAW);
+    return id;
+  }
+
+  static void deleteBuffer(GlBuffer& buffer) {
+    glDeleteBuffers(1, &buffer.id);
+    buffer = {};
+  }
+
   void allocate(GlTexture& texture, const uint8_t* data) {
     const FormatInfo info = formatInfo(texture.desc.format);
     glTexImage2D(GL_TEXTURE_2D, 0, info.internalFormat, texture.desc.width, texture.desc.height, 0, info.format,
