@@ -1,5 +1,6 @@
 #include "base/HashedString.h"
 #include "binding/Binding.h"
+#include "scripting/LuaApi.h"
 
 namespace torvo::binding {
 
@@ -22,3 +23,20 @@ int Trait<HashedString>::push(lua_State* L, const HashedString& value) {
 }
 
 }  // namespace torvo::binding
+
+namespace torvo {
+
+void lua_expose_usertypes_HashedString(binding::StateView state) {
+  state.usertype<HashedString>("HashedString")
+      .fn("value", [](const HashedString& name) { return static_cast<int64_t>(name.hash); })
+      .fn("str", [](const HashedString& name) { return name.text; })  // nil when empty
+      .fn("isEmpty", &HashedString::isEmpty)
+      .fn("clear", &HashedString::clear)
+      .meta(binding::Meta::ToString, [](const HashedString& name) { return toString(name); })
+      .meta(binding::Meta::Eq, [](const HashedString& a, const HashedString& b) { return a == b; });
+  state.table("hash")
+      .fn("hash_str32", [](std::string_view text) { return hash_str32(text); })
+      .fn("hash_str", [](std::string_view text) { return static_cast<int64_t>(hash_str(text)); });
+}
+
+}  // namespace torvo

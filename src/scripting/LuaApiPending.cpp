@@ -1,0 +1,81 @@
+#include "scripting/LuaApi.h"
+
+// Registration functions of areas the engine does not have yet, empty until then. The change that
+// builds an area moves its function next to the area's code and fills it there.
+namespace torvo {
+
+void lua_expose_usertypes_RenderState(binding::StateView) {}
+void lua_expose_usertypes_Settings(binding::StateView) {}
+void lua_expose_usertypes_Animator(binding::StateView) {}
+void lua_expose_usertypes_Atlas(binding::StateView) {}
+void lua_expose_usertypes_Audio(binding::StateView) {}
+void lua_expose_usertypes_Collision(binding::StateView) {}
+void lua_expose_usertypes_Resource(binding::StateView) {}
+void lua_expose_usertypes_Terraform(binding::StateView) {}
+void lua_expose_usertypes_Ldtk(binding::StateView) {}
+void lua_expose_usertypes_Locale(binding::StateView) {}
+void lua_expose_usertypes_Element(binding::StateView) {}
+void lua_expose_usertypes_Schema(binding::StateView) {}
+void lua_expose_usertypes_Event(binding::StateView) {}
+void lua_expose_usertypes_Animation(binding::StateView) {}
+void lua_expose_usertypes_BehaviorTree(binding::StateView) {}
+void lua_expose_usertypes_Entity(binding::StateView) {}
+void lua_expose_usertypes_Component(binding::StateView) {}
+void lua_expose_usertypes_PhysicsCollision(binding::StateView) {}
+void lua_expose_usertypes_Inventory(binding::StateView) {}
+void lua_expose_usertypes_PlantStage(binding::StateView) {}
+void lua_expose_usertypes_Placement(binding::StateView) {}
+void lua_expose_usertypes_Renderer(binding::StateView) {}
+void lua_expose_usertypes_WorldTime(binding::StateView) {}
+void lua_expose_usertypes_Backdrop(binding::StateView) {}
+void lua_expose_usertypes_Shapes(binding::StateView) {}
+void lua_expose_usertypes_BehaviorNodes(binding::StateView) {}
+void lua_expose_usertypes_EntityManager(binding::StateView) {}
+void lua_expose_usertypes_TileMap(binding::StateView) {}
+void lua_expose_usertypes_Foliage(binding::StateView) {}
+void lua_expose_usertypes_Input(binding::StateView) {}
+void lua_expose_usertypes_WorldGenerator(binding::StateView) {}
+void lua_expose_usertypes_Particles(binding::StateView) {}
+void lua_expose_usertypes_SpatialHash(binding::StateView) {}
+void lua_expose_usertypes_PhysicsWorld(binding::StateView) {}
+void lua_expose_usertypes_Prefab(binding::StateView) {}
+void lua_expose_usertypes_SceneManager(binding::StateView) {}
+void lua_expose_usertypes_Skybox(binding::StateView) {}
+void lua_expose_usertypes_SystemManager(binding::StateView) {}
+void lua_expose_usertypes_DebugRenderer(binding::StateView) {}
+void lua_expose_usertypes_EntityFinder(binding::StateView) {}
+void lua_expose_usertypes_EntityLayer(binding::StateView) {}
+void lua_expose_usertypes_LightingLayer(binding::StateView) {}
+void lua_expose_usertypes_OverlaySystem(binding::StateView) {}
+void lua_expose_usertypes_PlantSystem(binding::StateView) {}
+void lua_expose_usertypes_Transport(binding::StateView) {}
+void lua_expose_usertypes_RealmMap(binding::StateView) {}
+void lua_expose_usertypes_SpawnerSystem(binding::StateView) {}
+void lua_expose_usertypes_Section(binding::StateView) {}
+void lua_expose_usertypes_View(binding::StateView) {}
+void lua_expose_usertypes_ElementGroup(binding::StateView) {}
+void lua_expose_usertypes_Bar(binding::StateView) {}
+void lua_expose_usertypes_Button(binding::StateView) {}
+void lua_expose_usertypes_Label(binding::StateView) {}
+void lua_expose_usertypes_Image(binding::StateView) {}
+void lua_expose_usertypes_Panel(binding::StateView) {}
+void lua_expose_usertypes_Dialog(binding::StateView) {}
+void lua_expose_usertypes_Dialogue(binding::StateView) {}
+void lua_expose_usertypes_EditLabel(binding::StateView) {}
+void lua_expose_usertypes_Hud(binding::StateView) {}
+void lua_expose_usertypes_Paragraph(binding::StateView) {}
+void lua_expose_usertypes_Primitives(binding::StateView) {}
+void lua_expose_usertypes_ScrollArea(binding::StateView) {}
+void lua_expose_usertypes_ScrollList(binding::StateView) {}
+void lua_expose_usertypes_UIManager(binding::StateView) {}
+void lua_expose_usertypes_UIVertices(binding::StateView) {}
+void lua_expose_usertypes_TileEnums(binding::StateView) {}
+void lua_expose_usertypes_Keyboard(binding::StateView) {}
+void lua_expose_usertypes_LootType(binding::StateView) {}
+void lua_expose_usertypes_UIEnums(binding::StateView) {}
+void lua_expose_usertypes_LdtkSchema(binding::StateView) {}
+void lua_expose_usertypes_DataStream(binding::StateView) {}
+void lua_expose_usertypes_FMOD(binding::StateView) {}
+void lua_expose_usertypes_Item(binding::StateView) {}
+
+}  // namespace torvo
