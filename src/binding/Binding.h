@@ -121,6 +121,7 @@ public:
   R call(A&&... args) const;
 };
 
+// Arguments are pushed as by Table::set: usertype values and lists are copied, pointers refer.
 // A function called in protected mode through a message handler (the state's default handler
 // unless another is given): the handler's result becomes the error text.
 class ProtectedFunction : public Object {
@@ -232,7 +233,7 @@ public:
   // A value in the usertype's table (a constant; instances see it too).
   template <class V>
   Usertype& value(const char* name, V&& value) {
-    detail::push<V>(L_, std::forward<V>(value));
+    detail::pushArgument<V>(L_, std::forward<V>(value));
     detail::setMember(L_, type_, name);
     return *this;
   }
@@ -346,13 +347,11 @@ struct Trait<Table> {
   }
 };
 
+// Any value is taken: one that cannot be called fails when it is called, like any other error.
 template <class F>
 struct FunctionTrait {
   static bool check(lua_State* L, int index) { return lua_isfunction(L, index); }
-  static F get(lua_State* L, int index) {
-    if (!lua_isfunction(L, index) && !lua_isnoneornil(L, index)) detail::throwArgument(L, index, "function");
-    return F(L, index);
-  }
+  static F get(lua_State* L, int index) { return F(L, index); }
   static int push(lua_State* L, const F& value) {
     value.push(L);
     return 1;
@@ -437,7 +436,7 @@ template <class K, class V>
 Table& Table::set(const K& key, V&& value) {
   push(L_);
   detail::push<const K&>(L_, key);
-  detail::push<V>(L_, std::forward<V>(value));
+  detail::pushArgument<V>(L_, std::forward<V>(value));
   lua_settable(L_, -3);
   lua_pop(L_, 1);
   return *this;
@@ -461,7 +460,7 @@ R Function::call(A&&... args) const {
     ~Restore() { lua_settop(L, top); }
   } restore{L_, base};
   push(L_);
-  const int count = (0 + ... + detail::push<A>(L_, std::forward<A>(args)));
+  const int count = (0 + ... + detail::pushArgument<A>(L_, std::forward<A>(args)));
   if (lua_pcall(L_, count, std::is_void_v<R> ? 0 : 1, 0) != 0) detail::throwError(L_);
   if constexpr (!std::is_void_v<R>) return detail::get<R>(L_, -1);
 }
@@ -473,7 +472,7 @@ CallResult ProtectedFunction::call(A&&... args) const {
   const bool handled = handler_ != LUA_NOREF;
   if (handled) lua_rawgeti(L, LUA_REGISTRYINDEX, handler_);
   push(L);
-  const int count = (0 + ... + detail::push<A>(L, std::forward<A>(args)));
+  const int count = (0 + ... + detail::pushArgument<A>(L, std::forward<A>(args)));
   const int status = lua_pcall(L, count, LUA_MULTRET, handled ? base : 0);
   return CallResult(L, base, handled ? base + 1 : base, status);
 }

@@ -328,6 +328,15 @@ TEST_F(BindingTest, ProtectedCallResults) {
     EXPECT_EQ(result.error().rfind("bad\nstack traceback:", 0), 0u) << result.error();
   }
   EXPECT_EQ(lua_gettop(state), height);
+  // Arguments are copies: a script that keeps and changes one does not reach the caller's object.
+  run("function keep(p) kept = p p.x = 99 end");
+  Point point(1, 2);
+  state.get<ProtectedFunction>("keep").call(point);
+  EXPECT_EQ(point.x, 1);
+  EXPECT_EQ(run("return kept.x"), "99");
+  state.get<ProtectedFunction>("keep").call(&point);  // a pointer refers
+  EXPECT_EQ(point.x, 99);
+  run("kept = nil");
 }
 
 TEST_F(BindingTest, MembersAddedLaterAndSecondNames) {

@@ -275,6 +275,18 @@ int push(lua_State* L, R&& value) {
   }
 }
 
+// Values handed to Lua by C++ callers (call arguments, table entries): usertype objects and lists
+// are copied, since the script may keep them; a pointer gives Lua a reference instead.
+template <class A>
+int pushArgument(lua_State* L, A&& value) {
+  using U = std::remove_cvref_t<A>;
+  constexpr bool copied = (IsUsertype<U> && !IsShared<U>::value && !IsUnique<U>::value && !IsOptional<U>::value &&
+                           !IsTuple<U>::value) ||
+                          Container<U>;
+  if constexpr (copied && std::is_lvalue_reference_v<A>) return push<U>(L, U(value));
+  else return push<A>(L, std::forward<A>(value));
+}
+
 }  // namespace detail
 
 // ---- built-in value traits -----------------------------------------------------------------
