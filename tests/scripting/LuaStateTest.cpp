@@ -57,6 +57,7 @@ TEST(LuaState, MissingScriptDebuggerIsOneDebugLine) {
 }
 
 TEST(LuaState, FailingScriptDebuggerIsOneWarning) {
+  luaState();  // the thread's own state (whose source map the failure line reads) exists already
   test::TempDir folder;
   folder.write("data/scripts/lldebugger.lua", "return { start = function() error('no port', 0) end }");
   test::ScopedWorkingDirectory inFolder(folder.path());
