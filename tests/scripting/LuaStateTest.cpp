@@ -29,6 +29,7 @@ TEST(LuaState, OnePerThreadEachFullyBuilt) {
   std::thread([&] {
     other = luaState().lua();
     otherHas = run(luaState(), "return type(HashString) .. type(tracy.ZoneBegin) .. type(var.set) .. type(_require)");
+    log::releaseThreadBuffer();
   }).join();
   EXPECT_NE(other, first.lua());
   EXPECT_EQ(otherHas, "functionfunctionfunctionfunction");

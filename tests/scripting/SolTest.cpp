@@ -105,7 +105,10 @@ void inFixtureScripts(F&& body) {
   const char* source = std::getenv("TORVO_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
   test::ScopedWorkingDirectory folder(std::filesystem::path(source) / "tests/fixtures/scripts");
-  std::thread(std::forward<F>(body)).join();
+  std::thread([&body] {
+    body();
+    log::releaseThreadBuffer();  // a thread's line buffer is its own to free
+  }).join();
 }
 
 TEST(Sol, RealScriptsLoadAndMapTheirErrors) {
