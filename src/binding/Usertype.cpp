@@ -33,30 +33,39 @@ int guarded(lua_State* L, F&& operation) {
   return lua_error(L);
 }
 
-int indexFallback(lua_State* L) {
-  TypeInfo& type = upvalueType(L);
-  StateData& data = stateData(L);
+// The property named by the key at index 2, searched in the type and then its bases.
+const Property* findProperty(lua_State* L, StateData& data, TypeInfo& type) {
+  if (lua_type(L, 2) != LUA_TSTRING) return nullptr;
+  size_t size = 0;
+  const char* text = lua_tolstring(L, 2, &size);
+  const absl::string_view name(text, size);
   const Property* property = nullptr;
-  if (lua_type(L, 2) == LUA_TSTRING) {
-    size_t size = 0;
-    const char* text = lua_tolstring(L, 2, &size);
-    const absl::string_view name(text, size);
-    forEachType(type, [&](TypeInfo& t) {
-      if (TypeState* state = findTypeState(data, t)) {
-        auto found = state->properties.find(name);
-        if (found != state->properties.end()) property = &found->second;
-      }
-      return property != nullptr;
-    });
-  }
-  if (property) return invoke(L, *property->getter, 1);
+  forEachType(type, [&](TypeInfo& t) {
+    if (TypeState* state = findTypeState(data, t)) {
+      auto found = state->properties.find(name);
+      if (found != state->properties.end()) property = &found->second;
+    }
+    return property != nullptr;
+  });
+  return property;
+}
+
+// The nearest __index or __newindex fallback of the type or its bases.
+const FunctionData* findFallback(StateData& data, TypeInfo& type, FunctionPtr TypeState::*member) {
   const FunctionData* fallback = nullptr;
   forEachType(type, [&](TypeInfo& t) {
     TypeState* state = findTypeState(data, t);
-    if (state && state->index) fallback = state->index.get();
+    if (state && state->*member) fallback = (state->*member).get();
     return fallback != nullptr;
   });
-  if (fallback) return invoke(L, *fallback, 1);
+  return fallback;
+}
+
+int indexFallback(lua_State* L) {
+  TypeInfo& type = upvalueType(L);
+  StateData& data = stateData(L);
+  if (const Property* property = findProperty(L, data, type)) return invoke(L, *property->getter, 1);
+  if (const FunctionData* fallback = findFallback(data, type, &TypeState::index)) return invoke(L, *fallback, 1);
   lua_pushnil(L);
   return 1;
 }
@@ -64,33 +73,14 @@ int indexFallback(lua_State* L) {
 int newIndexDispatch(lua_State* L) {
   TypeInfo& type = upvalueType(L);
   StateData& data = stateData(L);
-  const Property* property = nullptr;
-  if (lua_type(L, 2) == LUA_TSTRING) {
-    size_t size = 0;
-    const char* text = lua_tolstring(L, 2, &size);
-    const absl::string_view name(text, size);
-    forEachType(type, [&](TypeInfo& t) {
-      if (TypeState* state = findTypeState(data, t)) {
-        auto found = state->properties.find(name);
-        if (found != state->properties.end()) property = &found->second;
-      }
-      return property != nullptr;
-    });
-  }
-  if (property) {
+  if (const Property* property = findProperty(L, data, type)) {
     if (!property->setter) {
       return luaL_error(L, "cannot assign to the read-only member '%s' of %s", lua_tostring(L, 2), type.displayName());
     }
     lua_remove(L, 2);
     return invoke(L, *property->setter, 1);
   }
-  const FunctionData* fallback = nullptr;
-  forEachType(type, [&](TypeInfo& t) {
-    TypeState* state = findTypeState(data, t);
-    if (state && state->newindex) fallback = state->newindex.get();
-    return fallback != nullptr;
-  });
-  if (fallback) return invoke(L, *fallback, 1);
+  if (const FunctionData* fallback = findFallback(data, type, &TypeState::newindex)) return invoke(L, *fallback, 1);
   const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
   return luaL_error(L, "%s has no member '%s' to assign", type.displayName(), key);
 }

@@ -339,6 +339,27 @@ TEST_F(BindingTest, ProtectedCallResults) {
   run("kept = nil");
 }
 
+struct Bag {
+  std::map<std::string, int> extra;
+  int size = 1;
+};
+struct SmallBag : Bag {};
+
+TEST_F(BindingTest, IndexFallbacksComeAfterMembers) {
+  state.usertype<SmallBag>("SmallBag").bases<Bag>().constructors<SmallBag()>();  // derived first
+  state.usertype<Bag>("Bag")
+      .constructors<Bag()>()
+      .field("size", &Bag::size)
+      .meta(Meta::Index, [](Bag& bag, const std::string& key) -> std::optional<int> {
+        auto found = bag.extra.find(key);
+        if (found == bag.extra.end()) return std::nullopt;
+        return found->second;
+      })
+      .meta(Meta::NewIndex, [](Bag& bag, const std::string& key, int value) { bag.extra[key] = value; });
+  EXPECT_EQ(run("local b = Bag.new() b.apples = 3 b.size = 2 return b.apples + b.size"), "5");
+  EXPECT_EQ(run("local b = SmallBag.new() b.pears = 4 return b.pears .. ' ' .. tostring(b.plums) .. ' ' .. b.size"), "4 nil 1");
+}
+
 TEST_F(BindingTest, MembersAddedLaterAndSecondNames) {
   state.usertype<Point>().fn("scaled", [](const Point& p, double f) { return Point(p.x * f, p.y * f); });
   EXPECT_EQ(run("return Point.new(1, 2):scaled(2).y"), "4");
