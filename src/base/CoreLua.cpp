@@ -1,4 +1,5 @@
 #include "base/HashedString.h"
+#include "base/ResourceHandle.h"
 #include "base/Time.h"
 #include "scripting/LuaApi.h"
 
@@ -17,6 +18,7 @@ void lua_expose_usertypes_Core(binding::StateView state) {
       .fn("ms", &FrameTime::ms)
       .fn("s", &FrameTime::s)
       .fn("us", &FrameTime::ms);  // the same conversion as ms, as scripts have always had it
+  state.usertype<ResourceHandle>("ResourceHandle").field("uid", &ResourceHandle::uid);
 
   state.enumeration("Direction", {{"NoDirection", 0}, {"Top", 1}, {"Right", 2}, {"Bottom", 4}, {"Left", 8},
                                   {"TopRight", 16}, {"BottomRight", 32}, {"BottomLeft", 64}, {"TopLeft", 128},

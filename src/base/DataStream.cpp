@@ -101,13 +101,14 @@ void WriteStream::hashedString(const HashedString& value) {
   string(value.text != nullptr ? std::string_view(value.text) : std::string_view());
 }
 
-void WriteStream::partition() {
+bool WriteStream::partition() {
   if (!sections_.push({size_ + sizeof(uint32_t), 0})) {
     LOG_FAIL << "Cannot open more than " << SectionStack::MaxDepth << " sections in one stream";
     failed_ = true;
-    return;
+    return false;
   }
   append(uint32_t{0});
+  return true;
 }
 
 void WriteStream::merge() {
@@ -204,10 +205,9 @@ std::string ReadStream::string() {
 
 HashedString ReadStream::hashedString() { return HashString(string()); }
 
-void ReadStream::partition() {
+bool ReadStream::partition() {
   if (!need(sizeof(uint32_t), "section length")) {
-    sections_.push({size_, 0});  // an empty section at the end keeps the matching merge matched
-    return;
+    return sections_.push({size_, 0});  // an empty section at the end keeps the matching merge matched
   }
   uint64_t length = raw<uint32_t>();
   const uint64_t start = position_;
@@ -216,7 +216,11 @@ void ReadStream::partition() {
     position_ = start;
     length = size_ - start;
   }
-  if (!sections_.push({start, length})) fail("sections nested too deep");
+  if (!sections_.push({start, length})) {
+    fail("sections nested too deep");
+    return false;
+  }
+  return true;
 }
 
 bool ReadStream::atPartitionEnd() const {

@@ -27,9 +27,12 @@
 
 #include <absl/container/flat_hash_map.h>
 
+struct lua_State;
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +43,11 @@ namespace torvo {
 
 struct Color;
 struct ScriptData;
+struct SchemaField;
+enum class DataTypes : uint8_t;
+namespace binding {
+class Object;
+}
 
 // Values streamed as their raw bytes: numbers and the plain value types (vectors, rectangles,
 // ranges, timers, colours, handles). A HashedString holds a pointer and is streamed as its text.
@@ -126,8 +134,9 @@ public:
   // The text; the empty HashedString as length 0.
   void hashedString(const HashedString& value);
 
-  // Opens a section: a u32 length placeholder, filled in by the matching merge.
-  void partition();
+  // Opens a section: a u32 length placeholder, filled in by the matching merge. False when the
+  // section was refused (too deeply nested: logged, the stream fails); merge it all the same.
+  bool partition();
   // Closes the innermost open section. With none open it logs an error and fails the stream.
   void merge();
   uint32_t openSections() const { return sections_.depth(); }
@@ -138,6 +147,14 @@ public:
 
   // The handle tables of the calling thread's entity store and the registries (HandleTables.h).
   void writeHandles();
+
+  // Lua objects (LuaSerializer.cpp): the value at `index` of L's stack as one section, written by
+  // its own `serialize` method or field by field from its schema (Schema.h).
+  void serialize(lua_State* L, int index);
+  // One value of a kind; containers write their elements with `valueType` (and keys with `keyType`).
+  void writeValue(lua_State* L, DataTypes type, int index, DataTypes keyType, DataTypes valueType);
+  // The placeholder of a DEPRECATED field of the kind.
+  void writeDefault(DataTypes type);
 
 private:
   void grow(uint64_t capacity);
@@ -205,8 +222,9 @@ public:
   HashedString hashedString();
 
   // Opens a section: reads its length. A length reaching past the data is cut to the data's end
-  // (and fails the stream).
-  void partition();
+  // (and fails the stream). False when the section was refused (nested too deep); merge it all the
+  // same.
+  bool partition();
   // Whether the innermost section is used up; false when none is open.
   bool atPartitionEnd() const;
   // Closes the innermost section and moves to its end. With none open it fails the stream.
@@ -227,6 +245,17 @@ public:
 
   // Script data (ScriptData.h).
   ScriptData readScriptData();
+
+  // Lua objects (LuaSerializer.cpp): reads one section into the existing object at `index` of L's
+  // stack, through its own `deserialize` method or its schema, then calls its `loaded`. When the
+  // enclosing section is already used up the object is passed over unchanged.
+  void deserialize(lua_State* L, int index);
+  // Reads one field of a schema into the object at `object`.
+  void readField(lua_State* L, int object, const SchemaField& field);
+  // Reads one value of a kind and pushes it (nil for the container kinds and INVALID).
+  void readValue(lua_State* L, DataTypes type, const std::function<binding::Object()>& factory);
+  // Passes over one value of a kind.
+  void skip(DataTypes type, DataTypes keyType, DataTypes valueType);
 
   // Marks the stream failed, logging `what` (the first failure of a stream only), and moves to the
   // end so loops over the rest of the data stop.

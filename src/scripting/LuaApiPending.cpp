@@ -15,7 +15,6 @@ void lua_expose_usertypes_Terraform(binding::StateView) {}
 void lua_expose_usertypes_Ldtk(binding::StateView) {}
 void lua_expose_usertypes_Locale(binding::StateView) {}
 void lua_expose_usertypes_Element(binding::StateView) {}
-void lua_expose_usertypes_Schema(binding::StateView) {}
 void lua_expose_usertypes_Event(binding::StateView) {}
 void lua_expose_usertypes_Animation(binding::StateView) {}
 void lua_expose_usertypes_BehaviorTree(binding::StateView) {}
@@ -74,7 +73,6 @@ void lua_expose_usertypes_Keyboard(binding::StateView) {}
 void lua_expose_usertypes_LootType(binding::StateView) {}
 void lua_expose_usertypes_UIEnums(binding::StateView) {}
 void lua_expose_usertypes_LdtkSchema(binding::StateView) {}
-void lua_expose_usertypes_DataStream(binding::StateView) {}
 void lua_expose_usertypes_FMOD(binding::StateView) {}
 void lua_expose_usertypes_Item(binding::StateView) {}
 

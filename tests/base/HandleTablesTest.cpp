@@ -3,72 +3,16 @@
 #include "base/DataStream.h"
 #include "support/CaptureLog.h"
 
+#include "FakeRegistries.h"
 #include "StreamBytes.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <set>
-
 namespace torvo {
 namespace {
 
-struct FakeEntities final : handles::EntitySlots {
-  std::vector<uint8_t> generationBytes;
-  std::set<uint32_t> saved;
-
-  std::span<const uint8_t> generations() const override { return generationBytes; }
-  uint32_t slotCount() const override { return static_cast<uint32_t>(generationBytes.size()); }
-  bool isSaved(uint32_t slot) const override { return saved.contains(slot); }
-};
-
-// Names in a fixed order; an unknown name resolves through `unknown` (the kind's none by default).
-template <class Id>
-struct FakeNames final : handles::NameRegistry<Id> {
-  std::vector<std::pair<HashedString, Id>> entries;
-  std::function<Id(FakeNames&, const HashedString&)> unknown;
-  Id none;
-
-  explicit FakeNames(Id none) : none(none) {}
-  void add(const char* name, Id id) { entries.emplace_back(HashString(name), id); }
-
-  size_t count() const override { return entries.size(); }
-  void forEach(const std::function<void(const HashedString&, Id)>& visit) const override {
-    for (const auto& [name, id] : entries) visit(name, id);
-  }
-  Id resolve(const HashedString& name) override {
-    for (const auto& [known, id] : entries) {
-      if (known == name) return id;
-    }
-    return unknown ? unknown(*this, name) : none;
-  }
-};
-
-// Each test fills the fake registries, saves, changes them into "the current run" and loads.
-class HandleTables : public testing::Test {
-protected:
-  void SetUp() override { install(); }
-  void TearDown() override { handles::registries() = {}; }
-
-  void install() {
-    handles::registries() = {&entities, &prefabs, &atlases, &animations, &associations, &resources};
-  }
-  void reset() {
-    entities = {};
-    prefabs.entries.clear();
-    atlases.entries.clear();
-    animations.entries.clear();
-    associations.entries.clear();
-    resources.entries.clear();
-  }
-
-  FakeEntities entities;
-  FakeNames<uint32_t> prefabs{handles::NoEntity};
-  FakeNames<uint16_t> atlases{handles::NoAtlas};
-  FakeNames<uint32_t> animations{handles::NoAnimation};
-  FakeNames<uint16_t> associations{handles::NoAssociation};
-  FakeNames<uint32_t> resources{handles::NoResource};
-};
+// Each test fills the fake registries, saves, changes them into "the next run" and loads.
+class HandleTables : public testing::Test, protected test::FakeRegistries {};
 
 TEST_F(HandleTables, EmptyBlockIs24Bytes) {
   for (bool installed : {true, false}) {
@@ -167,7 +111,7 @@ TEST_F(HandleTables, NamesMapToTheirCurrentIds) {
   atlases.add("other", 0);
   atlases.add("sand", 1);
   // An unknown atlas key becomes a new empty region.
-  atlases.unknown = [](FakeNames<uint16_t>& self, const HashedString& key) {
+  atlases.unknown = [](test::FakeNames<uint16_t>& self, const HashedString& key) {
     self.entries.emplace_back(key, static_cast<uint16_t>(self.entries.size()));
     return static_cast<uint16_t>(self.entries.size() - 1);
   };
@@ -200,7 +144,7 @@ TEST_F(HandleTables, EveryResourceHandleButTheInvalidOneIsRemapped) {
   resources.add("textures/tree.png", 0x00010602);
   resources.add("textures/slot0.png", 0x00020601);
   // An unknown key is entered with the invalid handle, as the resource registry does.
-  resources.unknown = [](FakeNames<uint32_t>& self, const HashedString& key) {
+  resources.unknown = [](test::FakeNames<uint32_t>& self, const HashedString& key) {
     self.entries.emplace_back(key, 0u);
     return 0u;
   };

@@ -2,6 +2,7 @@
 #include "base/Time.h"
 #include "scripting/Sol.h"
 #include "support/CaptureLog.h"
+#include "support/FixtureScripts.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -99,17 +100,7 @@ TEST(Sol, MapLuaErrorOnLongTexts) {
 
 // ---- the real tool chain's output ----------------------------------------------------------------
 
-// Runs `body` on a thread of its own (a fresh state) in the fixture folder of compiled scripts.
-template <class F>
-void inFixtureScripts(F&& body) {
-  const char* source = std::getenv("TORVO_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  test::ScopedWorkingDirectory folder(std::filesystem::path(source) / "tests/fixtures/scripts");
-  std::thread([&body] {
-    body();
-    log::releaseThreadBuffer();  // a thread's line buffer is its own to free
-  }).join();
-}
+using test::inFixtureScripts;
 
 TEST(Sol, RealScriptsLoadAndMapTheirErrors) {
   inFixtureScripts([] {
