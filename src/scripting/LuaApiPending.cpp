@@ -1,3 +1,4 @@
+#include "base/Vector.h"
 #include "scripting/LuaApi.h"
 
 // Registration functions of areas the engine does not have yet, empty until then. The change that
@@ -9,7 +10,6 @@ void lua_expose_usertypes_Settings(binding::StateView) {}
 void lua_expose_usertypes_Animator(binding::StateView) {}
 void lua_expose_usertypes_Atlas(binding::StateView) {}
 void lua_expose_usertypes_Audio(binding::StateView) {}
-void lua_expose_usertypes_Collision(binding::StateView) {}
 void lua_expose_usertypes_Resource(binding::StateView) {}
 void lua_expose_usertypes_Terraform(binding::StateView) {}
 void lua_expose_usertypes_Ldtk(binding::StateView) {}
@@ -72,7 +72,10 @@ void lua_expose_usertypes_TileEnums(binding::StateView) {}
 void lua_expose_usertypes_Keyboard(binding::StateView) {}
 void lua_expose_usertypes_LootType(binding::StateView) {}
 void lua_expose_usertypes_UIEnums(binding::StateView) {}
-void lua_expose_usertypes_LdtkSchema(binding::StateView) {}
+// The SCHEMA fields of the LDtk usertypes come with the LDtk area; TileVector's hash is here already.
+void lua_expose_usertypes_LdtkSchema(binding::StateView state) {
+  state.usertype<TileVector>().fn("hash", &TileVector::hash);  // the key that < compares
+}
 void lua_expose_usertypes_FMOD(binding::StateView) {}
 void lua_expose_usertypes_Item(binding::StateView) {}
 
