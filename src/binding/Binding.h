@@ -21,6 +21,7 @@
 
 #include "binding/detail/Function.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -307,6 +308,10 @@ public:
   CallResult run(std::string_view code, const char* chunkName = "=chunk") const;
 
   void setExceptionHandler(ExceptionHandler handler) const;
+
+  // Runs `hook` when the owning State is destroyed, before the state closes (last added first), so
+  // that engine objects can release the references they hold into it.
+  void onClose(std::function<void()> hook) const;
 
 protected:
   lua_State* L_;

@@ -263,7 +263,22 @@ State::State() : StateView(luaL_newstate()) {
   detail::stateData(L_);
 }
 
+void StateView::onClose(std::function<void()> hook) const {
+  detail::stateData(detail::mainState(L_)).closeHooks.push_back(std::move(hook));
+}
+
 State::~State() {
+  std::vector<std::function<void()>>& hooks = detail::stateData(L_).closeHooks;
+  // A hook may add another; each runs once.
+  while (!hooks.empty()) {
+    std::function<void()> hook = std::move(hooks.back());
+    hooks.pop_back();
+    try {
+      hook();
+    } catch (...) {
+      // Closing goes on: nothing may keep the state open.
+    }
+  }
   lua_close(L_);
 }
 

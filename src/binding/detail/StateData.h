@@ -7,6 +7,9 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/node_hash_map.h>
 
+#include <functional>
+#include <vector>
+
 namespace torvo::binding::detail {
 
 struct Property {
@@ -29,6 +32,7 @@ struct StateData {
   int eq = LUA_NOREF;            // the one __eq every usertype shares
   int indexFactory = LUA_NOREF;  // builds the __index closure of a type with properties
   absl::node_hash_map<TypeInfo*, TypeState> types;
+  std::vector<std::function<void()>> closeHooks;
 };
 
 // Made on first use and kept in the registry; freed when the state closes.

@@ -1,0 +1,11 @@
+#include "core/Component.h"
+
+#include "base/Errors.h"
+
+namespace torvo {
+
+void throwWrongKind() {
+  throw BadCast();
+}
+
+}  // namespace torvo

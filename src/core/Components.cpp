@@ -1,0 +1,24 @@
+// The clone registry of the built-in component kinds. Each kind adds its line here when it is
+// built, in this order: prefab, transform, render, animation, attachment, spine, physics, tile,
+// foliage, transport, particle, emitter, light, occlusion, illumination, collector, fluidSink,
+// fluidSource, behavior, enmity, item, inventory, distributor, indicator, spawner, research, stats,
+// bypass, dispenser, dropped, drill, consumer, combat, wellspring, overlay, conduit, fabricator,
+// farming, plant, husbandry, splitter, placement.
+
+#include "core/EntityManager.h"
+#include "core/PrefabComponent.h"
+
+namespace torvo {
+
+namespace {
+template <class Kind>
+void registerKind(EntityManager& manager) {
+  manager.setCloneFunction(Kind::Cid, &Kind::clone);
+}
+}  // namespace
+
+void EntityManager::registerComponents() {
+  registerKind<PrefabComponent>(*this);
+}
+
+}  // namespace torvo

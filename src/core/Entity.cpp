@@ -1,0 +1,45 @@
+#include "core/Entity.h"
+
+#include "core/PrefabComponent.h"
+
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+namespace torvo {
+
+void throwMissingComponent() {
+  throw std::out_of_range("phmap at(): lookup non-existent key");
+}
+
+Component& Entity::component(uint32_t cid) const {
+  Component* found = findComponent(cid);
+  if (found == nullptr) throwMissingComponent();
+  return *found;
+}
+
+Component& Entity::setComponent(ComponentPtr component) {
+  Component& stored = *component;
+  auto [it, inserted] = components.try_emplace(stored.getCid());
+  ComponentPtr previous = std::exchange(it->second, std::move(component));
+  // The old component is deleted when this returns, also when its detach hook throws.
+  if (previous) previous->destroy(*this);
+  return stored;
+}
+
+std::ostream& operator<<(std::ostream& out, const Entity& entity) {
+  out << "Entity<" << entity.id;
+  if (const PrefabComponent* prefab = entity.find<PrefabComponent>()) {
+    out << ", " << (prefab->key.str() != nullptr ? prefab->key.str() : "");
+  }
+  return out << ">";
+}
+
+std::string toString(const Entity& entity) {
+  std::ostringstream out;
+  out << entity;
+  return out.str();
+}
+
+}  // namespace torvo

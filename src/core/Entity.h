@@ -1,0 +1,73 @@
+#pragma once
+
+// One game object: an id, the events of its creation and destruction, and at most one component
+// of each kind, keyed by component id. Entities live in the slots of the EntityManager, which
+// creates, owns and frees them; prefab prototypes are entities too.
+
+#include "base/Event.h"
+#include "core/Component.h"
+
+#include <absl/container/flat_hash_map.h>
+
+#include <cstdint>
+#include <iosfwd>
+
+namespace torvo {
+
+class Entity;
+using EventEntity = Event<Entity&>;
+
+// The lookup error of a component an entity does not hold: "phmap at(): lookup non-existent key".
+[[noreturn]] void throwMissingComponent();
+
+class Entity {
+public:
+  using ComponentMap = absl::flat_hash_map<uint32_t, ComponentPtr>;
+
+  explicit Entity(uint32_t id) : id(id) {}
+  Entity(const Entity&) = delete;
+  Entity& operator=(const Entity&) = delete;
+
+  bool contains(uint32_t cid) const { return components.contains(cid); }
+
+  template <class T>
+  bool has() const {
+    return contains(T::Cid);
+  }
+  // The component of kind T; throws the lookup error when the entity has none.
+  template <class T>
+  T& get() const {
+    return static_cast<T&>(component(T::Cid));
+  }
+  // The component of kind T, or null.
+  template <class T>
+  T* find() const {
+    return static_cast<T*>(findComponent(T::Cid));
+  }
+
+  Component& component(uint32_t cid) const;
+  Component* findComponent(uint32_t cid) const {
+    auto it = components.find(cid);
+    return it != components.end() ? it->second.get() : nullptr;
+  }
+
+  // Stores the component under its id. One already stored there gets its detach hook and is
+  // deleted first, so nothing it registered elsewhere outlives it.
+  Component& setComponent(ComponentPtr component);
+  template <class T>
+  T& set(std::unique_ptr<T> component) {
+    return static_cast<T&>(setComponent(std::move(component)));
+  }
+
+  const uint32_t id;
+  EventEntity onCreate;
+  EventEntity onDestroy;
+  bool isSerializable = true;
+  ComponentMap components;
+};
+
+// "Entity<" id [", " prefab name] ">".
+std::ostream& operator<<(std::ostream& out, const Entity& entity);
+std::string toString(const Entity& entity);
+
+}  // namespace torvo
