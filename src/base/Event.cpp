@@ -1,12 +1,12 @@
 #include "base/Event.h"
 
 #include "base/Log.h"
-#include "core/ScriptCall.h"
+#include "scripting/Sol.h"
 
 namespace torvo::detail {
 
 void logCallbackError(const binding::CallResult& result) {
-  LOG_WARN << "Callback error: " << scriptErrorText(result);
+  LOG_WARN << "Callback error: " << mapLuaError(result);
 }
 
 }  // namespace torvo::detail

@@ -99,6 +99,21 @@ public:
     luaListeners.clear();
   }
 
+  // Drops the Lua listeners whose functions live in the state L (its main thread).
+  void releaseLua(lua_State* L) {
+    auto inState = [L](const LuaListener& entry) {
+      return entry.function.lua() != nullptr && binding::detail::mainState(entry.function.lua()) == L;
+    };
+    std::erase_if(pendingLua_, inState);
+    if (depth_ > 0) {
+      for (LuaListener& entry : luaListeners) {
+        if (inState(entry)) entry.removed = dirty_ = true;
+      }
+    } else {
+      std::erase_if(luaListeners, inState);
+    }
+  }
+
   void invoke(Args... args) { pass(args...); }
 
   // The same pass as invoke; true, so that one event can stay subscribed to another.
@@ -205,7 +220,7 @@ private:
   template <class A, class V>
   static decltype(auto) luaArgument(V& value) {
     if constexpr (std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>) {
-      return static_cast<A>(value);
+      return &value;  // a pointer reaches Lua as a reference to the object
     } else {
       return std::remove_cvref_t<A>(value);
     }

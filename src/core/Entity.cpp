@@ -28,6 +28,11 @@ Component& Entity::setComponent(ComponentPtr component) {
   return stored;
 }
 
+void releaseEntityScripts(Entity& entity, lua_State* L) {
+  entity.onCreate.releaseLua(L);
+  entity.onDestroy.releaseLua(L);
+}
+
 std::ostream& operator<<(std::ostream& out, const Entity& entity) {
   out << "Entity<" << entity.id;
   if (const PrefabComponent* prefab = entity.find<PrefabComponent>()) {

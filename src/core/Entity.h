@@ -66,6 +66,9 @@ public:
   ComponentMap components;
 };
 
+// Drops the entity's Lua listeners and script objects that live in the state L.
+void releaseEntityScripts(Entity& entity, lua_State* L);
+
 // "Entity<" id [", " prefab name] ">".
 std::ostream& operator<<(std::ostream& out, const Entity& entity);
 std::string toString(const Entity& entity);

@@ -253,4 +253,10 @@ void EntityManager::resetWithPrefabs() {
   generations.assign(size, 0);
 }
 
+void EntityManager::releaseScripts(lua_State* L) {
+  for (std::unique_ptr<Entity>& entity : entities) {
+    if (entity) releaseEntityScripts(*entity, L);
+  }
+}
+
 }  // namespace torvo

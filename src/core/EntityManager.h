@@ -95,6 +95,9 @@ public:
   // ordinary ids again at offset(). Called when a scene is loaded.
   void resetWithPrefabs();
 
+  // Lets go of everything the entities hold in the Lua state L; runs when that state closes.
+  void releaseScripts(lua_State* L);
+
   void serialize(WriteStream& out);
   void deserialize(ReadStream& in);
 

@@ -123,6 +123,10 @@ void Prefab::addToSystems() {
   }
 }
 
+void Prefab::releaseScripts(lua_State* L) {
+  for (auto& [name, entity] : detachedPlaceholders()) releaseEntityScripts(*entity, L);
+}
+
 void Prefab::clear() {
   getPrefabs().clear();
   detachedPlaceholders().clear();

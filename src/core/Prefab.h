@@ -16,6 +16,8 @@
 
 #include "base/HashedString.h"
 
+#include <lua.hpp>
+
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/node_hash_map.h>
 
@@ -71,6 +73,8 @@ public:
 
   // Makes the stream's handle tables see the registry (done by the first entity store).
   static void installHandles();
+  // Lets go of what the placeholders outside the store hold in the Lua state L.
+  static void releaseScripts(lua_State* L);
   // Forgets every name and placeholder (tests).
   static void clear();
 

@@ -39,13 +39,14 @@ template <class... A>
 void ScriptSystem::call(Operation operation, A&&... args) {
   static constexpr const char* Functions[OperationCount] = {"add",         "remove",   "addPrefab", "update",
                                                             "updateFixed", "simulate", "reset"};
+  if (!table.valid()) return;
   callScriptMethod(contexts_[operation], table, Functions[operation], std::forward<A>(args)...);
 }
 
 void ScriptSystem::offer(Operation operation, Entity& entity, Component& component) {
   if (!table.valid()) return;
   binding::Object object = component.toLua(table.lua());
-  call(operation, entity, object);
+  call(operation, &entity, object);
 }
 
 void ScriptSystem::add(Entity& entity, Component& component) { offer(Add, entity, component); }

@@ -15,11 +15,8 @@ void lua_expose_usertypes_Terraform(binding::StateView) {}
 void lua_expose_usertypes_Ldtk(binding::StateView) {}
 void lua_expose_usertypes_Locale(binding::StateView) {}
 void lua_expose_usertypes_Element(binding::StateView) {}
-void lua_expose_usertypes_Event(binding::StateView) {}
 void lua_expose_usertypes_Animation(binding::StateView) {}
 void lua_expose_usertypes_BehaviorTree(binding::StateView) {}
-void lua_expose_usertypes_Entity(binding::StateView) {}
-void lua_expose_usertypes_Component(binding::StateView) {}
 void lua_expose_usertypes_PhysicsCollision(binding::StateView) {}
 void lua_expose_usertypes_Inventory(binding::StateView) {}
 void lua_expose_usertypes_PlantStage(binding::StateView) {}
@@ -29,7 +26,6 @@ void lua_expose_usertypes_WorldTime(binding::StateView) {}
 void lua_expose_usertypes_Backdrop(binding::StateView) {}
 void lua_expose_usertypes_Shapes(binding::StateView) {}
 void lua_expose_usertypes_BehaviorNodes(binding::StateView) {}
-void lua_expose_usertypes_EntityManager(binding::StateView) {}
 void lua_expose_usertypes_TileMap(binding::StateView) {}
 void lua_expose_usertypes_Foliage(binding::StateView) {}
 void lua_expose_usertypes_Input(binding::StateView) {}
@@ -37,10 +33,8 @@ void lua_expose_usertypes_WorldGenerator(binding::StateView) {}
 void lua_expose_usertypes_Particles(binding::StateView) {}
 void lua_expose_usertypes_SpatialHash(binding::StateView) {}
 void lua_expose_usertypes_PhysicsWorld(binding::StateView) {}
-void lua_expose_usertypes_Prefab(binding::StateView) {}
 void lua_expose_usertypes_SceneManager(binding::StateView) {}
 void lua_expose_usertypes_Skybox(binding::StateView) {}
-void lua_expose_usertypes_SystemManager(binding::StateView) {}
 void lua_expose_usertypes_DebugRenderer(binding::StateView) {}
 void lua_expose_usertypes_EntityFinder(binding::StateView) {}
 void lua_expose_usertypes_EntityLayer(binding::StateView) {}

@@ -142,7 +142,7 @@ TEST(Event, IdsAreSharedAndNeverReused) {
 TEST(Event, FailingLuaListenerIsLoggedOnce) {
   Fixture f;
   f.script("error('boom')");
-  test::CaptureLog log;
+  test::CaptureLog log(log::Warn);
   f.event.invoke(1);
   f.event.invoke(2);
   ASSERT_EQ(log.lines.size(), 1u);

@@ -1,0 +1,142 @@
+#include "EntityFixture.h"
+
+#include "base/LuaState.h"
+#include "core/PrefabComponent.h"
+#include "scripting/LuaApi.h"
+#include "scripting/Sol.h"
+#include "support/CaptureLog.h"
+
+#include <optional>
+
+namespace torvo::test {
+namespace {
+
+// Runs Lua on the thread's state; the chunk's first result as text ("error: ..." when it raised).
+std::string lua(const std::string& code) {
+  binding::CallResult result = luaState().run(code);
+  if (!result.valid()) return "error: " + result.error();
+  if (result.count() == 0) return "";
+  return luaToString(result.get<binding::Object>(0));
+}
+
+class EntityLua : public EntityTest {
+protected:
+  void SetUp() override {
+    EntityTest::SetUp();
+    static const bool registered = [] {
+      // A kind with a writable field, to see two Lua objects reach one component.
+      luaState().usertype<StatsComponent>("StatsComponent").bases<Component>().field("hp", &StatsComponent::hp);
+      return true;
+    }();
+    (void)registered;
+    Entity& proto = prefab("unit");
+    proto.set(std::make_unique<PrefabComponent>(HashString("unit"), proto.id));
+    proto.set(std::make_unique<StatsComponent>());
+  }
+  void TearDown() override {
+    lua("e = nil; a = nil; b = nil; collectgarbage()");
+    EntityTest::TearDown();
+  }
+};
+
+TEST_F(EntityLua, ComponentsByNameThroughTheIndexFallback) {
+  EXPECT_EQ(lua("e = EntityManager.create('unit') return tostring(e.prefab)"), "Prefab<<\"unit\", " +
+                                                                                  std::to_string(HashString("unit").hash) + ">>");
+  EXPECT_EQ(lua("return e.transform == nil and e.testStats ~= nil"), "true");
+  EXPECT_EQ(lua("return e:getPrefab().entityID == Prefab.getID('unit')"), "true");
+  EXPECT_EQ(lua("return e:getPrefab():getKey():str()"), "unit");
+  EXPECT_EQ(lua("return e.prefab:getType() .. ' ' .. tostring(e.prefab:getCid() == hash.hash_str32('prefab'))"),
+            "prefab true");
+  EXPECT_EQ(lua("return tostring(Entity.new(42))"), "Entity<42>");
+  EXPECT_EQ(lua("return tostring(e)"), "Entity<3, unit>");
+  EXPECT_EQ(lua("return EntityManager.get(5) == nil and Entity.new(5).id == 5 and EntityManager.get(5) == nil"), "true");
+  const std::string missing = lua("return Entity.new(9):getPrefab()");
+  EXPECT_NE(missing.find("phmap at(): lookup non-existent key"), std::string::npos) << missing;
+}
+
+TEST_F(EntityLua, TwoLuaObjectsOfOneComponentReachTheSameComponent) {
+  EXPECT_EQ(lua("e = EntityManager.create('unit') a = e.testStats b = e.testStats return rawequal(a, b)"), "false");
+  EXPECT_EQ(lua("a.hp = 77 return b.hp"), "77");
+  EXPECT_EQ(manager().get(3)->get<StatsComponent>().hp, 77);
+}
+
+TEST_F(EntityLua, EntityManagerStatics) {
+  EXPECT_EQ(lua("e = EntityManager.create('unit') return e.id"), "3");
+  EXPECT_EQ(lua("return EntityManager.offset() .. ' ' .. EntityManager.count()"), "3 1000");
+  EXPECT_EQ(lua("local p = Prefab.get('unit') return EntityManager.create(p).id"), "4");
+  EXPECT_EQ(lua("EntityManager.destroy(3) EntityManager.destroy(3) local d = EntityManager.getDestroyed() "
+                "return #d .. ' ' .. d[1] .. ' ' .. tostring(EntityManager.has(3))"),
+            "1 3 true");
+  manager().cleanup();
+  EXPECT_EQ(lua("return tostring(EntityManager.get(3)) .. ' ' .. EntityManager.getGeneration(EntityManager.create('unit').id)"),
+            "nil 1");
+  EXPECT_EQ(lua("local p = Prefab.get('unit') return tostring(EntityManager.addComponent(4, p.testStats)) .. "
+                "tostring(EntityManager.removeComponent(4, hash.hash_str32('testStats'))) .. "
+                "tostring(EntityManager.addComponent(4, p.testStats))"),
+            "falsetruetrue");
+}
+
+TEST_F(EntityLua, CreateListenersFromLuaOnThePrototype) {
+  lua("created = {} Prefab.get('unit').onCreate:listen(function(e) created[#created + 1] = e.id return true end)");
+  lua("EntityManager.create('unit') EntityManager.create('unit')");
+  EXPECT_EQ(lua("return table.concat(created, ',')"), "3,4");
+  lua("created = nil");
+}
+
+TEST_F(EntityLua, ScriptSystemsAreCalledAsMethods) {
+  lua(R"(
+    calls = {}
+    local system = {}
+    function system:add(entity, component) calls[#calls + 1] = 'add ' .. entity.id .. ' ' .. component.hp end
+    function system:remove(entity, component) calls[#calls + 1] = 'remove ' .. entity.id end
+    function system:update(frameTime) calls[#calls + 1] = 'update ' .. frameTime.milliseconds end
+    SystemManager.registerSystem('Script', system, 0)
+    SystemManager.associate('Script', hash.hash_str32('testStats'))
+  )");
+  CaptureLog log;
+  lua("e = EntityManager.create('unit') EntityManager.destroy(e.id)");
+  manager().cleanup();
+  SystemManager::instance().update(FrameTime(16000));
+  EXPECT_EQ(lua("return table.concat(calls, ';')"), "add 3 10;remove 3;update 16");
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(lua("return SystemManager.getSystem('Script') ~= nil and SystemManager.getSystem('None') == nil"), "true");
+  lua("calls = nil");
+}
+
+TEST_F(EntityLua, AFailingScriptUpdateIsLoggedEachFrameAndTheOthersRun) {
+  lua(R"(
+    ran = 0
+    SystemManager.registerSystem('Broken', { update = function() error('broken update') end }, 0)
+    SystemManager.registerSystem('Counting', { update = function() ran = ran + 1 end }, 0)
+    SystemManager.registerSystem('Quiet', { update = function() end }, 0)
+    SystemManager.associate('Quiet', hash.hash_str32('testStats'))
+  )");
+  CaptureLog log;
+  lua("EntityManager.create('unit')");  // Quiet has no add: nothing is logged for it
+  for (int frame = 0; frame < 3; ++frame) SystemManager::instance().update(FrameTime(16000));
+  EXPECT_EQ(lua("return ran"), "3");
+  ASSERT_EQ(log.lines.size(), 3u);
+  for (const auto& line : log.lines) {
+    EXPECT_EQ(line.level, log::Warn);
+    EXPECT_EQ(line.text.rfind("Failed to call Broken.update: ", 0), 0u) << line.text;
+    EXPECT_NE(line.text.find("broken update"), std::string::npos);
+  }
+}
+
+TEST_F(EntityLua, ClosingAStateReleasesWhatTheStoreAndSystemsHoldInIt) {
+  {
+    std::optional<binding::State> other;
+    createLuaState(other);
+    other->run(R"(
+      SystemManager.registerSystem('Other', { update = function() end }, 0)
+      Prefab.get('unit').onDestroy:listen(function() return true end)
+    )");
+    EXPECT_NE(SystemManager::instance().getSystem(HashString("Other")), nullptr);
+    EXPECT_EQ(Prefab::get(HashString("unit"))->onDestroy.luaListeners.size(), 1u);
+  }
+  EXPECT_EQ(SystemManager::instance().getSystem(HashString("Other")), nullptr);
+  EXPECT_TRUE(Prefab::get(HashString("unit"))->onDestroy.empty());
+}
+
+}  // namespace
+}  // namespace torvo::test
