@@ -2,6 +2,7 @@
 
 #include "base/DataStream.h"
 #include "base/Log.h"
+#include "profiler/Profiler.h"
 
 #include <limits>
 #include <utility>
@@ -53,6 +54,7 @@ constexpr uint64_t minimumEntryBytes = sizeof(uint16_t) + sizeof(Id);
 }  // namespace
 
 void WriteStream::writeHandles() {
+  profiler::Zone zone("Write Handles");
   const handles::Registries& registries = handles::registries();
 
   std::span<const uint8_t> generations;

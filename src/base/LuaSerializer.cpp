@@ -12,6 +12,7 @@
 #include "binding/Binding.h"
 #include "scripting/Sol.h"
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -477,6 +478,12 @@ void ReadStream::readField(lua_State* L, int object, const SchemaField& field) {
       for (uint16_t i = 0; i < count; ++i) {
         readValue(L, field.keyType, nullptr);
         const int key = lua_gettop(L);
+        if (lua_isnil(L, key) || (lua_type(L, key) == LUA_TNUMBER && std::isnan(lua_tonumber(L, key)))) {
+          // No table holds such a key, so no save does: the data is damaged.
+          lua_pop(L, 1);
+          fail("map key that is nil or not a number");
+          break;
+        }
         if (runtimeMap) {
           if (complex) {
             lua_pushvalue(L, getter);

@@ -286,6 +286,35 @@ TEST(LuaSerializer, PlainTablesAsMapsAndArrays) {
   });
 }
 
+TEST(LuaSerializer, ADamagedMapKeyLosesOnlyTheRestOfItsObject) {
+  inFixtureScripts([] {
+    binding::Object object = eval(R"(
+      return {SCHEMA = Schema.new({SchemaField.new("map", DataTypes.HASHMAP, DataTypes.FLOAT, DataTypes.UINT8),
+                                   SchemaField.new("after", DataTypes.UINT8)}), map = {[1.5] = 7}, after = 9})");
+    WriteStream out;
+    serialize(out, object);
+    serialize(out, object);
+    std::vector<uint8_t> bytes = bytesOf(out);
+    ASSERT_EQ(hexBytes(bytes.data(), 12), "08 00 00 00 01 00 00 00 c0 3f 07 09");
+    const uint32_t nan = 0x7FC00000;
+    std::memcpy(bytes.data() + 6, &nan, 4);  // the first object's key
+
+    binding::Object first = eval("return {map = {}, after = 0}");
+    binding::Object second = eval("return {map = {}, after = 0}");
+    first.as<binding::Table>().set("SCHEMA", field(object, "SCHEMA"));
+    second.as<binding::Table>().set("SCHEMA", field(object, "SCHEMA"));
+    test::CaptureLog log(log::Warn);
+    ReadStream in(bytes.data(), bytes.size());
+    deserialize(in, first);
+    deserialize(in, second);
+    EXPECT_TRUE(in.failed());
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"Damaged data: map key that is nil or not a number (offset 10 of 24 bytes)"});
+    EXPECT_EQ(text(field(first, "after")), "0");
+    EXPECT_EQ(text(field(second, "after")), "9");
+    EXPECT_EQ(eval("return function(o) return o.map[1.5] end").as<binding::Function>().call<int>(second), 7);
+  });
+}
+
 TEST(LuaSerializer, ContainersLongerThanTheirCountFailTheSave) {
   inFixtureScripts([] {
     binding::Object object = eval(R"(
