@@ -12,6 +12,8 @@
 #include "base/ScriptData.h"
 #include "base/Vector.h"
 
+#include "../tests/base/FakeRegistries.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,35 +24,16 @@ namespace {
 using namespace torvo;
 
 // Small registries so that handle tables resolve some names and create entries for others.
-template <class Id>
-struct Names final : handles::NameRegistry<Id> {
-  std::vector<std::pair<HashedString, Id>> entries;
-  bool grows = false;
-
-  size_t count() const override { return entries.size(); }
-  void forEach(const std::function<void(const HashedString&, Id)>& visit) const override {
-    for (const auto& [name, id] : entries) visit(name, id);
-  }
-  Id resolve(const HashedString& name) override {
-    for (const auto& [known, id] : entries) {
-      if (known == name) return id;
-    }
-    if (!grows || entries.size() > 1000) return static_cast<Id>(~Id{0});
-    entries.emplace_back(name, static_cast<Id>(entries.size()));
-    return entries.back().second;
-  }
-};
-
 void install() {
-  static Names<uint32_t> prefabs;
-  static Names<uint16_t> atlases;
-  static Names<uint32_t> animations;
-  static Names<uint16_t> associations;
-  static Names<uint32_t> resources;
-  prefabs.entries = {{HashString("a"), 2}, {HashString("b"), 3}};
-  atlases.grows = true;
-  animations.entries = {{HashString("walk"), 0}};
-  handles::registries() = {nullptr, &prefabs, &atlases, &animations, &associations, &resources};
+  static test::FakeRegistries registries;
+  registries.prefabs.add("a", 2);
+  registries.prefabs.add("b", 3);
+  registries.animations.add("walk", 0);
+  registries.atlases.unknown = [](test::FakeNames<uint16_t>& atlases, const HashedString& key) -> uint16_t {
+    if (atlases.entries.size() > 1000) return handles::NoAtlas;
+    atlases.entries.emplace_back(key, static_cast<uint16_t>(atlases.entries.size()));
+    return atlases.entries.back().second;
+  };
 }
 
 void readOperations(ReadStream& in) {

@@ -149,7 +149,11 @@ public:
   void writeHandles();
 
   // Lua objects (LuaSerializer.cpp): the value at `index` of L's stack as one section, written by
-  // its own `serialize` method or field by field from its schema (Schema.h).
+  // its own `serialize` method or field by field from its schema (Schema.h). Failing `serialize`
+  // methods are logged and the save goes on; script mistakes the format cannot hold (a value
+  // without a length where a list is expected, a Set without keys(), an object without a class)
+  // raise Lua errors: a script calling serialize sees them, engine code outside any Lua call gets
+  // binding::Error. Either way the sections opened are closed again.
   void serialize(lua_State* L, int index);
   // One value of a kind; containers write their elements with `valueType` (and keys with `keyType`).
   void writeValue(lua_State* L, DataTypes type, int index, DataTypes keyType, DataTypes valueType);

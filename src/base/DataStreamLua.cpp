@@ -20,6 +20,16 @@ auto reader() {
   return [](ReadStream& stream) { return stream.read<T>(); };
 }
 
+// serialize and deserialize: the Lua object argument, on the stack for the stream.
+template <class Stream, void (Stream::*Method)(lua_State*, int)>
+auto withObject() {
+  return [](Stream& stream, lua_State* L, const binding::Object& object) {
+    object.push(L);
+    (stream.*Method)(L, -1);
+    lua_pop(L, 1);
+  };
+}
+
 }  // namespace
 
 // Scripts get read streams from file loads; write streams they make themselves.
@@ -53,12 +63,7 @@ void lua_expose_usertypes_DataStream(binding::StateView state) {
       .fn("gameTimer", appender<GameTimer>())
       .fn("writeEntity", &WriteStream::writeEntity)
       .fn("writeHandles", &WriteStream::writeHandles)
-      .fn("serialize",
-          [](WriteStream& stream, lua_State* L, const binding::Object& object) {
-            object.push(L);
-            stream.serialize(L, -1);
-            lua_pop(L, 1);
-          })
+      .fn("serialize", withObject<WriteStream, &WriteStream::serialize>())
       .fn("partition", [](WriteStream& stream) { stream.partition(); })
       .fn("merge", &WriteStream::merge);
 
@@ -89,12 +94,7 @@ void lua_expose_usertypes_DataStream(binding::StateView state) {
       .fn("gameTimer", reader<GameTimer>())
       .fn("readEntity", &ReadStream::readEntity)
       .fn("readHandles", [](ReadStream& stream) { stream.readHandles(); })
-      .fn("deserialize",
-          [](ReadStream& stream, lua_State* L, const binding::Object& object) {
-            object.push(L);
-            stream.deserialize(L, -1);
-            lua_pop(L, 1);
-          })
+      .fn("deserialize", withObject<ReadStream, &ReadStream::deserialize>())
       .fn("partition", [](ReadStream& stream) { stream.partition(); })
       .fn("atPartitionEnd", &ReadStream::atPartitionEnd)
       .fn("merge", &ReadStream::merge);

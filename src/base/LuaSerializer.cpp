@@ -52,6 +52,21 @@ bool protectedCall(lua_State* L, int count, int results, std::string_view contex
   return false;
 }
 
+// When the object at `object` has a field `name` that is not nil, calls it in protected mode with
+// the object and whatever `pushArguments` pushes (returning their count). Whether it was there.
+template <class PushArguments>
+bool callIfPresent(lua_State* L, int object, const char* name, std::string_view context, PushArguments pushArguments) {
+  lua_getfield(L, object, name);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    return false;
+  }
+  lua_pushvalue(L, object);
+  protectedCall(L, 1 + pushArguments(), 0, context);
+  return true;
+}
+int noArguments() { return 0; }
+
 // The length operator as scripts see it: a string's bytes, __len of a table or userdata, a
 // table's raw length; any other value raises "attempt to get length of a <type> value".
 int64_t luaLength(lua_State* L, int index) {
@@ -120,16 +135,10 @@ void WriteStream::serialize(lua_State* L, int index) {
   CloseSections<WriteStream> close{*this, openSections()};
   if (!partition()) return;
 
-  if (isObject(L, index)) {
-    lua_getfield(L, index, "serialize");
-    if (!lua_isnil(L, -1)) {
-      lua_pushvalue(L, index);
-      binding::detail::push<WriteStream&>(L, *this);
-      protectedCall(L, 2, 0, "Failed to call serialize");
-      merge();
-      return;
-    }
-    lua_pop(L, 1);
+  const auto pushThis = [&] { return binding::detail::push<WriteStream&>(L, *this); };
+  if (isObject(L, index) && callIfPresent(L, index, "serialize", "Failed to call serialize", pushThis)) {
+    merge();  // whatever it wrote, also when it failed, is the content
+    return;
   }
 
   const Schema* schema = getSchema(L, index);
@@ -349,17 +358,11 @@ void ReadStream::deserialize(lua_State* L, int index) {
   const SectionStack::Entry section = *innermostSection();
   const uint64_t end = section.start + section.length;
 
-  if (isObject(L, index)) {
-    lua_getfield(L, index, "deserialize");
-    if (!lua_isnil(L, -1)) {
-      lua_pushvalue(L, index);
-      binding::detail::push<ReadStream&>(L, *this);
-      protectedCall(L, 2, 0, "Failed to call deserialize");
-      LOG_DEBUG << "Deserialized " << LuaValueText{L, index};
-      merge();  // whatever the method read, the next object starts after this section
-      return;
-    }
-    lua_pop(L, 1);
+  const auto pushThis = [&] { return binding::detail::push<ReadStream&>(L, *this); };
+  if (isObject(L, index) && callIfPresent(L, index, "deserialize", "Failed to call deserialize", pushThis)) {
+    LOG_DEBUG << "Deserialized " << LuaValueText{L, index};
+    merge();  // whatever the method read, the next object starts after this section
+    return;
   }
 
   const Schema* schema = getSchema(L, index);
@@ -377,15 +380,7 @@ void ReadStream::deserialize(lua_State* L, int index) {
   }
   lua_pop(L, 1);  // the schema
   LOG_DEBUG << "Deserialized " << LuaValueText{L, index};
-  if (isObject(L, index)) {
-    lua_getfield(L, index, "loaded");
-    if (!lua_isnil(L, -1)) {
-      lua_pushvalue(L, index);
-      protectedCall(L, 1, 0, "Failed to call loaded");
-    } else {
-      lua_pop(L, 1);
-    }
-  }
+  if (isObject(L, index)) callIfPresent(L, index, "loaded", "Failed to call loaded", noArguments);
   merge();
 }
 
@@ -439,13 +434,7 @@ void ReadStream::readField(lua_State* L, int object, const SchemaField& field) {
       lua_getfield(L, object, name);
       const int container = lua_gettop(L);
       // The loaded set equals the saved one: it is emptied first.
-      lua_getfield(L, container, "clear");
-      if (!lua_isnil(L, -1)) {
-        lua_pushvalue(L, container);
-        protectedCall(L, 1, 0, "Set clear error");
-      } else {
-        lua_pop(L, 1);
-      }
+      callIfPresent(L, container, "clear", "Set clear error", noArguments);
       lua_getfield(L, container, "add");
       const int add = lua_gettop(L);
       for (uint16_t i = 0; i < count; ++i) {

@@ -476,9 +476,12 @@ TEST(LuaSerializer, NestedObjectsAreNestedSections) {
       local c = {SCHEMA = schema(SchemaField.new("v", DataTypes.UINT8)), v = 3}
       local b = {SCHEMA = schema(SchemaField.new("c", DataTypes.COMPLEX), SchemaField.new("v", DataTypes.UINT8)), c = c, v = 2}
       return {SCHEMA = schema(SchemaField.new("b", DataTypes.COMPLEX), SchemaField.new("v", DataTypes.UINT8)), b = b, v = 1})");
+    test::CaptureLog log(log::Debug);
     WriteStream out;
     serialize(out, object);
     EXPECT_EQ(hexBytes(out), "0b 00 00 00 06 00 00 00 01 00 00 00 03 02 01");
+    EXPECT_EQ(log.count("Serializing " + text(object)), 1u);
+    EXPECT_EQ(log.lines.size(), 3u);  // one line per object
   });
 }
 
