@@ -189,6 +189,12 @@ struct RemapTables {
 class ReadStream {
 public:
   ReadStream(const void* data, uint64_t size) : data_(static_cast<const uint8_t*>(data)), size_(data ? size : 0) {}
+  // A stream that keeps the block holding its bytes alive (a loaded file hands its bytes over with
+  // the stream); further streams over the same bytes share the block.
+  ReadStream(std::shared_ptr<const void> owner, const void* data, uint64_t size)
+      : ReadStream(data, size) {
+    owner_ = std::move(owner);
+  }
   ReadStream(ReadStream&&) noexcept = default;
   ReadStream& operator=(ReadStream&&) noexcept = default;
   ReadStream(const ReadStream&) = delete;
@@ -196,6 +202,7 @@ public:
 
   const uint8_t* data() const { return data_; }
   uint64_t size() const { return size_; }
+  const std::shared_ptr<const void>& owner() const { return owner_; }
   uint64_t position() const { return position_; }
   uint64_t remaining() const { return size_ - position_; }
   // A read found the data short or damaged; reads go on, yielding zero values past the end.
@@ -274,6 +281,7 @@ private:
 
   const uint8_t* data_ = nullptr;
   uint64_t size_ = 0;
+  std::shared_ptr<const void> owner_;
   uint64_t position_ = 0;
   SectionStack sections_;
   RemapTables remap_;

@@ -57,6 +57,7 @@ namespace modules {
 extern Module Crash;       // arms the crash reporter before anything else starts
 extern Module Var;         // applies the command line to the settings variables
 extern Module Log;         // caps the log channels at Log.DefaultLevel
+extern Module Setting;     // loads settings.json in its flush, saves it when it stops
 extern Module Debug;       // attaches the console and file log destinations
 extern Module Console;     // the terminal the console log writes to
 extern Module ConsoleLog;  // the console log destination

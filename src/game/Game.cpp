@@ -21,7 +21,7 @@ Module Game("Game", {&FileSystem, &Var});
 
 int main() {
   std::optional<Module> application;
-  Module::makeApplication(application, "Gloamwick", {&modules::Crash, &modules::Var, &modules::Log, &modules::Debug, &modules::Game});
+  Module::makeApplication(application, "Gloamwick", {&modules::Crash, &modules::Setting, &modules::Var, &modules::Log, &modules::Debug, &modules::Game});
   run();
   application->release();
   return 0;

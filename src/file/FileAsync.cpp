@@ -1,0 +1,179 @@
+#include "file/FileAsync.h"
+
+#include "base/HashedString.h"
+#include "base/Log.h"
+#include "file/File.h"
+#include "profiler/Profiler.h"
+#include "scripting/Sol.h"
+
+#include <absl/container/node_hash_map.h>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace torvo::file {
+namespace {
+
+struct LoadRequest {
+  std::future<ReadStream> result;
+  LoadCallback callback;
+  binding::ProtectedFunction luaCallback;
+};
+
+struct SaveRequest {
+  std::future<int64_t> result;
+  SaveCallback callback;
+};
+
+// Main thread only; the tasks never see them. Never destroyed: a request still pending when the
+// process exits must not release its Lua references after the thread's state has closed.
+absl::node_hash_map<uint64_t, LoadRequest>& pendingLoads() {
+  static auto* requests = new absl::node_hash_map<uint64_t, LoadRequest>();
+  return *requests;
+}
+
+absl::node_hash_map<uint64_t, SaveRequest>& pendingSaves() {
+  static auto* requests = new absl::node_hash_map<uint64_t, SaveRequest>();
+  return *requests;
+}
+
+uint64_t startLoad(std::string_view path, LoadCallback callback, binding::ProtectedFunction luaCallback) {
+  LoadRequest request{std::async(std::launch::async, [path = std::string(path)] { return load(path); }),
+                      std::move(callback), std::move(luaCallback)};
+  const uint64_t key = hash_str(path);
+  // Replacing a pending request drops its callbacks and waits for its task.
+  pendingLoads()[key] = std::move(request);
+  return key;
+}
+
+// A task that ended by raising is reported and counts as a failure.
+ReadStream take(std::future<ReadStream>& result, uint64_t key) {
+  try {
+    return result.get();
+  } catch (const std::exception& error) {
+    LOG_WARN << "File load " << key << " failed: " << error.what();
+    return ReadStream(nullptr, 0);
+  }
+}
+
+int64_t take(std::future<int64_t>& result, uint64_t key) {
+  try {
+    return result.get();
+  } catch (const std::exception& error) {
+    LOG_WARN << "File save " << key << " failed: " << error.what();
+    return -1;
+  }
+}
+
+// Each request leaves its map before its callback runs, so a callback may start new requests
+// (delivered by a later completion call) and a throwing callback loses no other request.
+bool completeLoad(uint64_t key) {
+  auto node = pendingLoads().extract(key);
+  if (node.empty()) return false;
+  LoadRequest& request = node.mapped();
+  ReadStream stream = take(request.result, key);
+  if (request.callback) {
+    request.callback(stream);
+  } else if (request.luaCallback.valid()) {
+    callLua("Failed to load file: ", request.luaCallback, ReadStream(stream.owner(), stream.data(), stream.size()));
+  }
+  return true;
+}
+
+bool isFinished(const std::future<int64_t>& result) {
+  return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void completeSave(uint64_t key, bool onlyFinished) {
+  auto found = pendingSaves().find(key);
+  if (found == pendingSaves().end() || (onlyFinished && !isFinished(found->second.result))) return;
+  auto node = pendingSaves().extract(found);
+  SaveRequest& request = node.mapped();
+  const int64_t result = take(request.result, key);
+  if (request.callback) request.callback(result);
+}
+
+template <class Map>
+std::vector<uint64_t> keysOf(const Map& map) {
+  std::vector<uint64_t> keys;
+  keys.reserve(map.size());
+  for (const auto& [key, request] : map) keys.push_back(key);
+  return keys;
+}
+
+}  // namespace
+
+uint64_t loadAsync(std::string_view path, LoadCallback callback) {
+  return startLoad(path, std::move(callback), {});
+}
+
+uint64_t loadAsync(std::string_view path, binding::ProtectedFunction callback) {
+  return startLoad(path, {}, std::move(callback));
+}
+
+uint64_t saveAsync(std::string_view path, const WriteStream& stream, SaveCallback callback) {
+  profiler::Zone zone("File::saveAsync");
+  std::future<int64_t> result;
+  {
+    profiler::Zone creating("Creating future");
+    if (stream.failed()) {
+      // Refused at once (and logged) by the save itself.
+      std::promise<int64_t> refused;
+      refused.set_value(save(path, stream));
+      result = refused.get_future();
+    } else {
+      // The worker gets its own copy: the script may change or drop its stream right away.
+      auto bytes = std::make_unique_for_overwrite<std::byte[]>(stream.size());
+      if (stream.size() > 0) std::memcpy(bytes.get(), stream.data(), stream.size());
+      result = std::async(std::launch::async, [path = std::string(path), bytes = std::move(bytes), size = stream.size()] {
+        return save(path, std::span<const std::byte>(bytes.get(), size));
+      });
+    }
+  }
+  profiler::Zone setting("Setting active save");
+  const uint64_t key = hash_str(path);
+  pendingSaves()[key] = SaveRequest{std::move(result), std::move(callback)};
+  return key;
+}
+
+uint64_t saveAsync(std::string_view path, const WriteStream& stream, binding::ProtectedFunction callback) {
+  SaveCallback report;
+  if (callback.valid()) {
+    report = [function = std::move(callback)](int64_t result) { callLua("Failed to save file: ", function, result); };
+  }
+  return saveAsync(path, stream, std::move(report));
+}
+
+void process() {
+  profiler::Zone zone("File::process");
+  for (uint64_t key : keysOf(pendingLoads())) completeLoad(key);
+  for (uint64_t key : keysOf(pendingSaves())) completeSave(key, true);
+}
+
+void wait(uint64_t key) {
+  profiler::Zone zone("File::wait");
+  if (!completeLoad(key)) completeSave(key, false);
+}
+
+void waitAll() {
+  profiler::Zone zone("File::waitAll");
+  // Callbacks may start further requests; they are delivered too, so nothing is left pending.
+  while (!pendingLoads().empty() || !pendingSaves().empty()) {
+    for (uint64_t key : keysOf(pendingLoads())) completeLoad(key);
+    for (uint64_t key : keysOf(pendingSaves())) completeSave(key, false);
+  }
+}
+
+size_t pendingLoadCount() {
+  return pendingLoads().size();
+}
+
+size_t pendingSaveCount() {
+  return pendingSaves().size();
+}
+
+}  // namespace torvo::file
