@@ -80,8 +80,10 @@ void saveSimple(const std::string& diskPath, std::string_view text) {
 bool remove(std::string_view path) {
   const std::shared_ptr<VirtualFileSystem> files = virtualFileSystem;
   if (!files) return false;
+  // A file (a name with a trailing '/' is a directory, and looking it up as a file would create it).
+  const bool namesDirectory = !path.empty() && (path.back() == '/' || path.back() == '\\');
   std::string diskPath;
-  if (files->getDiskPath(path, diskPath, true) == 0) return fs::remove(diskPath);
+  if (!namesDirectory && files->getDiskPath(path, diskPath, true) == 0) return fs::remove(diskPath);
 
   // A directory, named with or without its trailing '/'. The root has no name and is never removed.
   std::string_view name = path;

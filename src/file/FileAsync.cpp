@@ -42,11 +42,12 @@ absl::node_hash_map<uint64_t, SaveRequest>& pendingSaves() {
 }
 
 uint64_t startLoad(std::string_view path, LoadCallback callback, binding::ProtectedFunction luaCallback) {
-  LoadRequest request{std::async(std::launch::async, [path = std::string(path)] { return load(path); }),
-                      std::move(callback), std::move(luaCallback)};
   const uint64_t key = hash_str(path);
-  // Replacing a pending request drops its callbacks and waits for its task.
-  pendingLoads()[key] = std::move(request);
+  // A newer request replaces the pending one: its callbacks are dropped uncalled, and its task is
+  // waited for (erasing the request does that) before the new one starts.
+  pendingLoads().erase(key);
+  pendingLoads()[key] = LoadRequest{std::async(std::launch::async, [path = std::string(path)] { return load(path); }),
+                                    std::move(callback), std::move(luaCallback)};
   return key;
 }
 
@@ -117,6 +118,9 @@ uint64_t loadAsync(std::string_view path, binding::ProtectedFunction callback) {
 
 uint64_t saveAsync(std::string_view path, const WriteStream& stream, SaveCallback callback) {
   profiler::Zone zone("File::saveAsync");
+  const uint64_t key = hash_str(path);
+  // As for loads; waiting first also makes two saves of one path land in the order they were made.
+  pendingSaves().erase(key);
   std::future<int64_t> result;
   {
     profiler::Zone creating("Creating future");
@@ -135,7 +139,6 @@ uint64_t saveAsync(std::string_view path, const WriteStream& stream, SaveCallbac
     }
   }
   profiler::Zone setting("Setting active save");
-  const uint64_t key = hash_str(path);
   pendingSaves()[key] = SaveRequest{std::move(result), std::move(callback)};
   return key;
 }
