@@ -41,13 +41,24 @@ absl::node_hash_map<uint64_t, SaveRequest>& pendingSaves() {
   return *requests;
 }
 
+// Runs a request's work on a worker thread of its own; the log line buffer the work may have made
+// for that thread is freed with it.
+template <class Work>
+auto startTask(Work work) {
+  return std::async(std::launch::async, [work = std::move(work)]() mutable {
+    auto result = work();
+    log::releaseThreadBuffer();
+    return result;
+  });
+}
+
 uint64_t startLoad(std::string_view path, LoadCallback callback, binding::ProtectedFunction luaCallback) {
   const uint64_t key = hash_str(path);
   // A newer request replaces the pending one: its callbacks are dropped uncalled, and its task is
   // waited for (erasing the request does that) before the new one starts.
   pendingLoads().erase(key);
-  pendingLoads()[key] = LoadRequest{std::async(std::launch::async, [path = std::string(path)] { return load(path); }),
-                                    std::move(callback), std::move(luaCallback)};
+  pendingLoads()[key] = LoadRequest{startTask([path = std::string(path)] { return load(path); }), std::move(callback),
+                                    std::move(luaCallback)};
   return key;
 }
 
@@ -133,7 +144,7 @@ uint64_t saveAsync(std::string_view path, const WriteStream& stream, SaveCallbac
       // The worker gets its own copy: the script may change or drop its stream right away.
       auto bytes = std::make_unique_for_overwrite<std::byte[]>(stream.size());
       if (stream.size() > 0) std::memcpy(bytes.get(), stream.data(), stream.size());
-      result = std::async(std::launch::async, [path = std::string(path), bytes = std::move(bytes), size = stream.size()] {
+      result = startTask([path = std::string(path), bytes = std::move(bytes), size = stream.size()] {
         return save(path, std::span<const std::byte>(bytes.get(), size));
       });
     }
