@@ -3,8 +3,8 @@
 #include "base/Settings.h"
 #include "base/Vars.h"
 #include "file/VirtualFileSystem.h"
-#include "scripting/Sol.h"
 #include "support/CaptureLog.h"
+#include "support/LuaRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -271,10 +271,7 @@ TEST_F(SettingsFile, GettersAndGroups) {
 }
 
 std::string run(const std::string& code) {
-  binding::CallResult result = luaState().run(code);
-  if (!result.valid()) return "error: " + result.error();
-  if (result.count() == 0) return "";
-  return luaToString(binding::Object(result.lua(), result.index(0)));
+  return torvo::test::runLua(luaState(), code);
 }
 
 TEST_F(SettingsFile, TheSettingsTable) {

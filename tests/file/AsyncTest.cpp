@@ -14,13 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool mentions(const torvo::test::CaptureLog& log, std::string_view text) {
-  for (const std::string& line : log.texts()) {
-    if (line.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 class Async : public SaveFileFixture {
 protected:
   void TearDown() override {
@@ -114,8 +107,8 @@ TEST_F(Async, FailuresReachTheCallbacks) {
   waitAll();
   std::sort(events.begin(), events.end());
   EXPECT_EQ(events, (std::vector<std::string>{"in the way:-1", "missing:", "unfaithful:-1"}));
-  EXPECT_TRUE(mentions(log, "Saving saves/folder.sav failed to rename"));
-  EXPECT_TRUE(mentions(log, "Not saving saves/slot.sav"));
+  EXPECT_TRUE(log.mentions("Saving saves/folder.sav failed to rename"));
+  EXPECT_TRUE(log.mentions("Not saving saves/slot.sav"));
   EXPECT_EQ(onDisk("saves/slot.sav"), "old");
   EXPECT_EQ(textOf(load("saves/quiet.sav")), "no callback");
 }

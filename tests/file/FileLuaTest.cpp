@@ -2,28 +2,16 @@
 
 #include "base/LuaState.h"
 #include "file/FileAsync.h"
-#include "scripting/Sol.h"
 #include "support/CaptureLog.h"
+#include "support/LuaRun.h"
 
 namespace torvo::file::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs a chunk on the thread's state: the first result through tostring, or "error: " and the
-// message.
 std::string run(const std::string& code) {
-  binding::CallResult result = luaState().run(code);
-  if (!result.valid()) return "error: " + result.error();
-  if (result.count() == 0) return "";
-  return luaToString(binding::Object(result.lua(), result.index(0)));
-}
-
-bool mentions(const torvo::test::CaptureLog& log, std::string_view text) {
-  for (const std::string& line : log.texts()) {
-    if (line.find(text) != std::string::npos) return true;
-  }
-  return false;
+  return torvo::test::runLua(luaState(), code);
 }
 
 class FileLua : public SaveFileFixture {
@@ -107,11 +95,11 @@ TEST_F(FileLua, ErrorsInCallbacksAreLoggedAndTheGameGoesOn) {
             "");
   waitAll();
   EXPECT_EQ(run("table.sort(events); return table.concat(events, ', ')"), "failed save -1, fine 0");
-  EXPECT_TRUE(mentions(log, "Failed to load file: : "));
-  EXPECT_TRUE(mentions(log, "load callback broke"));
-  EXPECT_TRUE(mentions(log, "Failed to save file: : "));
-  EXPECT_TRUE(mentions(log, "save callback broke"));
-  EXPECT_TRUE(mentions(log, "Saving saves/folder.sav failed to rename"));
+  EXPECT_TRUE(log.mentions("Failed to load file: : "));
+  EXPECT_TRUE(log.mentions("load callback broke"));
+  EXPECT_TRUE(log.mentions("Failed to save file: : "));
+  EXPECT_TRUE(log.mentions("save callback broke"));
+  EXPECT_TRUE(log.mentions("Saving saves/folder.sav failed to rename"));
   EXPECT_EQ(pendingLoadCount() + pendingSaveCount(), 0u);
 }
 

@@ -4,6 +4,7 @@
 #include "profiler/Profiler.h"
 #include "scripting/Sol.h"
 #include "support/CaptureLog.h"
+#include "support/LuaRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,8 @@
 namespace torvo {
 namespace {
 
-// The text of the chunk's first result through tostring, or "error: " and the message.
 std::string run(binding::StateView state, const std::string& code) {
-  binding::CallResult result = state.run(code);
-  if (!result.valid()) return "error: " + result.error();
-  if (result.count() == 0) return "";
-  return luaToString(binding::Object(result.lua(), result.index(0)));  // in the result's own state
+  return test::runLua(state, code);
 }
 
 TEST(LuaState, OnePerThreadEachFullyBuilt) {

@@ -26,6 +26,10 @@ std::vector<std::string> CaptureLog::texts() const {
 
 bool CaptureLog::contains(std::string_view text) const { return count(text) > 0; }
 
+bool CaptureLog::mentions(std::string_view text) const {
+  return std::any_of(lines.begin(), lines.end(), [&](const Line& line) { return line.text.find(text) != std::string::npos; });
+}
+
 size_t CaptureLog::count(std::string_view text) const {
   return std::count_if(lines.begin(), lines.end(), [&](const Line& line) { return line.text == text; });
 }

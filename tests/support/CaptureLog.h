@@ -27,6 +27,8 @@ public:
 
   std::vector<std::string> texts() const;
   bool contains(std::string_view text) const;
+  // Whether any line has the text somewhere in it.
+  bool mentions(std::string_view text) const;
   size_t count(std::string_view text) const;
 
   std::vector<Line> lines;
