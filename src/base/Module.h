@@ -64,6 +64,7 @@ extern Module ConsoleLog;  // the console log destination
 extern Module FileLog;     // the file log destination
 extern Module DirectoryWatcher;  // reports changes in watched folders
 extern Module FileSystem;        // the virtual file system
+extern Module Scene;             // the scene manager
 }  // namespace modules
 
 }  // namespace torvo

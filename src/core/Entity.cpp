@@ -1,5 +1,6 @@
 #include "core/Entity.h"
 
+#include "core/LuaComponent.h"
 #include "core/PrefabComponent.h"
 
 #include <ostream>
@@ -19,6 +20,12 @@ Component& Entity::component(uint32_t cid) const {
   return *found;
 }
 
+binding::Object Entity::getScript(uint32_t cid) const {
+  auto* script = dynamic_cast<LuaComponent*>(&component(cid));
+  if (script == nullptr) throwMissingComponent();
+  return script->instance;
+}
+
 Component& Entity::setComponent(ComponentPtr component) {
   Component& stored = *component;
   auto [it, inserted] = components.try_emplace(stored.getCid());
@@ -31,6 +38,11 @@ Component& Entity::setComponent(ComponentPtr component) {
 void releaseEntityScripts(Entity& entity, lua_State* L) {
   entity.onCreate.releaseLua(L);
   entity.onDestroy.releaseLua(L);
+  absl::erase_if(entity.components, [L](const auto& entry) {
+    const auto* script = dynamic_cast<const LuaComponent*>(entry.second.get());
+    return script != nullptr && script->instance.lua() != nullptr &&
+           binding::detail::mainState(script->instance.lua()) == L;
+  });
 }
 
 std::ostream& operator<<(std::ostream& out, const Entity& entity) {

@@ -51,6 +51,16 @@ public:
     return it != components.end() ? it->second.get() : nullptr;
   }
 
+  // The instance table of the script component stored under the id; throws the lookup error when
+  // there is none, or when the component there is not a script component.
+  binding::Object getScript(uint32_t cid) const;
+
+  // One pass of the entity's save record: a u8 count, then each component's id and record. The
+  // script pass holds the script components saved as Lua objects, the native pass the rest.
+  void serialize(WriteStream& out, bool scriptPass);
+  // Reads a record of that pass into the entity's existing components.
+  void deserialize(ReadStream& in, bool scriptPass);
+
   // Stores the component under its id. One already stored there gets its detach hook and is
   // deleted first, so nothing it registered elsewhere outlives it.
   Component& setComponent(ComponentPtr component);

@@ -1,8 +1,11 @@
 // The Lua faces of the entity store: Entity, Component and its kinds, EntityManager,
 // SystemManager and Prefab.
 
+#include "base/DataStream.h"
 #include "core/Entity.h"
 #include "core/EntityManager.h"
+#include "core/LuaComponent.h"
+#include "core/LuaComponentLua.h"
 #include "core/Prefab.h"
 #include "core/PrefabComponent.h"
 #include "core/SystemManager.h"
@@ -44,6 +47,11 @@ void lua_expose_usertypes_Entity(binding::StateView state) {
       .readonly("onDestroy", &Entity::onDestroy)
       .field("isSerializable", &Entity::isSerializable)
       .fn("contains", &Entity::contains)
+      .fn("serialize", &Entity::serialize)
+      .fn("deserialize", &Entity::deserialize)
+      .fn("getLua", [](Entity& entity) -> LuaComponent& {
+        return static_cast<LuaComponent&>(entity.component(LuaComponent::LuaCid));
+      })
       .fn("getPrefab", [](Entity& entity) -> PrefabComponent& { return entity.get<PrefabComponent>(); })
       // entity.transform, entity.health: the component whose id is the hash of the key, or nil.
       .meta(binding::Meta::Index,
@@ -64,6 +72,7 @@ void lua_expose_usertypes_Component(binding::StateView state) {
       .readonly("entityID", &PrefabComponent::entityID)
       .fn("getKey", &PrefabComponent::getKey)
       .meta(binding::Meta::ToString, &printed<PrefabComponent>);
+  registerScriptComponents(state);
 }
 
 void lua_expose_usertypes_EntityManager(binding::StateView state) {
@@ -83,7 +92,9 @@ void lua_expose_usertypes_EntityManager(binding::StateView state) {
       .fn("offset", [] { return entities().offset(); })
       .fn("getDestroyed", [] { return std::vector<uint32_t>(entities().getDestroyed()); })
       .fn("reset", [] { entities().reset(); })
-      .fn("resetWithPrefabs", [] { entities().resetWithPrefabs(); });
+      .fn("resetWithPrefabs", [] { entities().resetWithPrefabs(); })
+      .fn("serialize", [](WriteStream& out) { entities().serialize(out); })
+      .fn("deserialize", [](ReadStream& in) { entities().deserialize(in); });
 
   // Entities keep Lua listeners and script objects: they let go of them before the state closes.
   lua_State* L = binding::detail::mainState(state.lua());

@@ -16,13 +16,14 @@
 
 #include "base/HashedString.h"
 
-#include <lua.hpp>
+#include "binding/Binding.h"
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/node_hash_map.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -67,6 +68,15 @@ public:
   // or else whose full name, contains the text. 0 when nothing matches.
   static uint32_t findBest(std::string_view text);
   static Entity* getCurrent();
+
+  // Loads every "*.lua" directly in the components folder as a script component kind, then every
+  // "*.lua" in the prefabs folder and its sub-folders as a prefab (virtual paths), and reports
+  // names that were used but never defined as "Missing Prefab: ...".
+  static void load(binding::StateView state, std::string_view componentsFolder, std::string_view prefabsFolder);
+  // One component file: puts Entity's "add<Type>" into the state and registers the kind's clone.
+  static void loadComponentFile(binding::StateView state, const std::string& path);
+  // One prefab file: the prototype of its name, filled by running the file.
+  static void loadPrefabFile(binding::StateView state, const std::string& path);
 
   // Offers every prototype to the systems (their addPrefab), once at start-up.
   static void addToSystems();
