@@ -5,6 +5,7 @@
 #include "scripting/Sol.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace torvo {
 
@@ -59,7 +60,8 @@ bool luaEqual(lua_State* L, const binding::Object& a, int b) {
   return equal;
 }
 
-// Calls visit(key index, value index) for every raw entry of the table.
+// Calls visit(key index, value index) for every raw entry of the table but `data`, which each
+// component sets to its own slots (compared and patched as slots instead).
 template <class Visit>
 void forEachEntry(const binding::Table& table, Visit&& visit) {
   lua_State* L = table.lua();
@@ -67,6 +69,10 @@ void forEachEntry(const binding::Table& table, Visit&& visit) {
   const int t = lua_gettop(L);
   lua_pushnil(L);
   while (lua_next(L, t) != 0) {
+    if (lua_type(L, -2) == LUA_TSTRING && std::string_view(lua_tostring(L, -2)) == "data") {
+      lua_pop(L, 1);
+      continue;
+    }
     const bool goOn = visit(L, lua_gettop(L) - 1, lua_gettop(L));
     lua_pop(L, 1);
     if (!goOn) {
@@ -75,6 +81,24 @@ void forEachEntry(const binding::Table& table, Visit&& visit) {
     }
   }
   lua_pop(L, 1);
+}
+
+// Slot values compare by kind and value (plain values without an equality by their bytes).
+bool sameSlot(const ScriptData& a, const ScriptData& b) {
+  if (a.index() != b.index()) return false;
+  return std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        const T& y = std::get<T>(b);
+        if constexpr (std::is_same_v<T, std::monostate>) return true;
+        else if constexpr (requires { x == y; }) return static_cast<bool>(x == y);
+        else return std::memcmp(&x, &y, sizeof(T)) == 0;
+      },
+      static_cast<const ScriptDataValue&>(a));
+}
+
+bool sameSlots(const std::vector<ScriptData>& a, const std::vector<ScriptData>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameSlot);
 }
 
 const LuaComponent* sameKind(const Component& other, uint32_t cid) {
@@ -86,6 +110,7 @@ const LuaComponent* sameKind(const Component& other, uint32_t cid) {
 bool LuaComponent::equals(const Component& other) const {
   const LuaComponent* that = sameKind(other, cid);
   if (that == nullptr || !that->instance.valid() || !instance.valid()) return that != nullptr && !that->instance.valid();
+  if (!sameSlots(data.slots, that->data.slots)) return false;
   bool equal = true;
   forEachEntry(that->instance, [&](lua_State* L, int key, int value) {
     instance.push(L);
@@ -105,6 +130,11 @@ void LuaComponent::patch(const Component& oldPrototype, const Component& newProt
   if (before == nullptr || after == nullptr || !instance.valid() || !before->instance.valid() ||
       !after->instance.valid()) {
     return;
+  }
+  for (size_t i = 0; i < data.slots.size() && i < before->data.slots.size() && i < after->data.slots.size(); ++i) {
+    if (!sameSlot(before->data.slots[i], after->data.slots[i]) && sameSlot(data.slots[i], before->data.slots[i])) {
+      data.slots[i] = after->data.slots[i];
+    }
   }
   forEachEntry(after->instance, [&](lua_State* L, int key, int value) {
     before->instance.push(L);
