@@ -6,7 +6,6 @@
 #include "core/LuaComponent.h"
 #include "core/LuaComponentLua.h"
 
-#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -31,12 +30,14 @@ T& held(ScriptComponentData& data, uint8_t index) {
 
 // Lua numbers hold integers exactly up to 2^53. A 64-bit slot value beyond that reaches Lua as its
 // decimal text, which the setter takes back exactly, so the engine's value is never rounded.
-constexpr double ExactLimit = 9007199254740992.0;  // 2^53
+constexpr int64_t ExactLimit = int64_t{1} << 53;
 
 template <class T>
 binding::Object wide(lua_State* L, T value) {
-  const double number = static_cast<double>(value);
-  if (std::fabs(number) <= ExactLimit) lua_pushnumber(L, number);
+  bool exact;
+  if constexpr (std::is_signed_v<T>) exact = value >= -ExactLimit && value <= ExactLimit;
+  else exact = value <= static_cast<uint64_t>(ExactLimit);
+  if (exact) lua_pushnumber(L, static_cast<double>(value));
   else lua_pushstring(L, std::to_string(value).c_str());
   binding::Object result(L, -1);
   lua_pop(L, 1);
