@@ -15,6 +15,7 @@ CaptureLog::~CaptureLog() {
 }
 
 void CaptureLog::write(const log::Message& message) {
+  std::lock_guard lock(mutex_);
   lines.push_back({message.level, std::string(message.text.data()), message.location});
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ public:
 
 private:
   log::Level previousLevel_;
+  std::mutex mutex_;  // lines may come from several threads at once
 };
 
 }  // namespace torvo::test

@@ -1,0 +1,193 @@
+#include "ScriptWorld.h"
+
+#include "base/DataStream.h"
+#include "core/LuaComponent.h"
+#include "core/PrefabComponent.h"
+#include "support/CaptureLog.h"
+
+#include <filesystem>
+
+namespace torvo::test {
+namespace {
+
+// A native kind that saves one number.
+struct Weight : ComponentKind<Weight, Saved::Yes> {
+  static constexpr std::string_view TypeName = "testWeight";
+  static constexpr uint32_t Cid = hash_str32(TypeName);
+  static constexpr auto fields() { return std::tuple{&Weight::grams}; }
+  void serialize(WriteStream& out) override { out.append(grams); }
+  void deserialize(ReadStream& in) override { grams = in.read<int32_t>(); }
+  int32_t grams = 0;
+};
+
+std::vector<uint8_t> bytes(const WriteStream& out) { return {out.data(), out.data() + out.size()}; }
+
+class EntityStore : public ScriptWorld {
+protected:
+  void SetUp() override {
+    ScriptWorld::SetUp();
+    manager().setCloneFunction(Weight::Cid, &Weight::clone);
+    // health: two typed slots (hp, a target entity), saved natively; memory: a Lua object.
+    component("health.lua", "C.type = 'health' C.cid = hash.hash_str32('health') C.serialization = 2",
+              "if data and data.data then self.data:setInt32(0, data.data:getInt32(0)) else "
+              "self.data:setInt32(0, 10) end self.data:setEntityID(1, 0)");
+    component("memory.lua",
+              "C.type = 'memory' C.cid = hash.hash_str32('memory') C.serialization = 254\n"
+              "function C.prototype:serialize(stream) stream:string(self.note) end\n"
+              "function C.prototype:deserialize(stream) self.note = stream:string() end",
+              "self.note = 'none'");
+    world({"a", "b", "c"});
+  }
+
+  // A new run of the game with these prefab files: the store, the registry and the modules anew.
+  void world(const std::vector<std::string>& prefabs) {
+    manager().reset();
+    Prefab::clear();
+    forgetModules();
+    std::filesystem::remove_all(dir / "data/scripts/prefabs");
+    for (const std::string& name : prefabs) {
+      script("prefabs/" + name + ".lua", "local p = Prefab.getCurrent() p:addHealth() p:addMemory()");
+    }
+    files = std::make_shared<file::VirtualFileSystem>();
+    file::virtualFileSystem = files;
+    loadPrefabs();
+    for (const std::string& name : prefabs) Prefab::get(HashString(name))->set(std::make_unique<Weight>());
+  }
+
+  static LuaComponent& health(Entity& entity) { return static_cast<LuaComponent&>(entity.component(hash_str32("health"))); }
+  static std::string note(Entity& entity) {
+    return static_cast<LuaComponent&>(entity.component(hash_str32("memory"))).instance.get<std::string>("note");
+  }
+
+  WriteStream save() {
+    WriteStream out;
+    out.writeHandles();
+    manager().serialize(out);
+    return out;
+  }
+  void load(const WriteStream& saved) {
+    ReadStream in(saved.data(), saved.size());
+    ASSERT_TRUE(in.readHandles());
+    manager().deserialize(in);
+    EXPECT_FALSE(in.failed());
+    EXPECT_EQ(in.remaining(), 0u);
+  }
+};
+
+struct Saved {
+  std::string prefab;
+  int32_t hp;
+  uint32_t target;  // the index of the target at save time, 0 for none
+  std::string note;
+  int32_t grams;
+};
+
+TEST_F(EntityStore, RoundTripWithAChangedAndShrunkPrefabSet) {
+  const char* names[] = {"a", "b", "c"};
+  std::vector<uint32_t> ids;
+  for (int i = 0; i < 260; ++i) {
+    Entity* entity = manager().create(HashString(names[i % 3]));
+    health(*entity).data.slots[0] = ScriptData(int32_t{i});
+    health(*entity).data.slots[1] = ScriptData(EntityIDContainer{ids.empty() ? 0 : ids.back()});
+    static_cast<LuaComponent&>(entity->component(hash_str32("memory"))).instance.set("note", "n" + std::to_string(i));
+    entity->get<Weight>().grams = 1000 + i;
+    ids.push_back(entity->id);
+  }
+  for (int i = 0; i < 260; i += 17) manager().destroy(ids[i]);
+  manager().cleanup();
+  manager().get(ids[5])->isSerializable = false;
+
+  // What each live, saved entity holds, by its index.
+  std::map<uint32_t, Saved> expected;
+  for (int i = 0; i < 260; ++i) {
+    Entity* entity = manager().get(ids[i]);
+    if (entity == nullptr || !entity->isSerializable) continue;
+    const uint32_t target = std::get<EntityIDContainer>(health(*entity).data.slots[1]).id;
+    const bool targetSaved = manager().has(target) && manager().get(target)->isSerializable;
+    expected[EntityManager::getIndex(entity->id)] = {names[i % 3], i, targetSaved ? target : 0, note(*entity),
+                                                      entity->get<Weight>().grams};
+  }
+
+  CaptureLog log;
+  const WriteStream saved = save();
+  EXPECT_EQ(log.count("Entity thread stream: " + std::to_string(0)), 0u);
+  EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                          [](const auto& line) { return line.text.rfind("Entity thread stream: ", 0) == 0; }),
+            3);
+  EXPECT_EQ(bytes(save()), bytes(saved));  // the same store gives the same bytes
+
+  // The next run has two new prefabs and no longer has b; one more prefab shifts every entity by 1.
+  world({"x", "y", "a", "c"});
+  lua("made = 0 Prefab.get('a').onCreate:listen(function() made = made + 1 EntityManager.create('c') return true end)");
+  SystemManager::instance().registerSystem(HashString("Weights"), std::make_unique<EntitySystem>(), 0);
+  SystemManager::instance().associate(HashString("Weights"), Weight::Cid);
+  CaptureLog loading(log::Warn);
+  load(saved);
+
+  size_t loaded = 0;
+  for (const auto& [index, want] : expected) {
+    Entity* entity = manager().get(index + 1);
+    if (want.prefab == "b") {
+      EXPECT_EQ(entity, nullptr) << index;
+      continue;
+    }
+    ASSERT_NE(entity, nullptr) << index;
+    ++loaded;
+    EXPECT_EQ(entity->get<PrefabComponent>().key, HashString(want.prefab));
+    EXPECT_EQ(std::get<int32_t>(health(*entity).data.slots[0]), want.hp);
+    const uint32_t target = std::get<EntityIDContainer>(health(*entity).data.slots[1]).id;
+    EXPECT_EQ(target, want.target == 0 ? 0 : EntityManager::getIndex(want.target) + 1) << index;
+    EXPECT_EQ(note(*entity), want.note);
+    EXPECT_EQ(entity->get<Weight>().grams, want.grams);
+  }
+  EXPECT_GT(loaded, 160u);
+  EXPECT_EQ(manager().get(EntityManager::getIndex(ids[5]) + 1), nullptr);  // not saved: its index is free
+  // Entities made by listeners while loading kept the records from landing elsewhere.
+  EXPECT_EQ(lua("return made"), std::to_string(std::count_if(expected.begin(), expected.end(),
+                                                              [](const auto& e) { return e.second.prefab == "a"; })));
+  auto& weights = static_cast<EntitySystem*>(SystemManager::instance().getSystem(HashString("Weights")))->entities;
+  EXPECT_EQ(weights.size(), loaded + std::stoul(lua("return made")));
+  EXPECT_EQ(std::count_if(loading.lines.begin(), loading.lines.end(),
+                          [](const auto& line) { return line.text.find("its prefab no longer exists") != std::string::npos; }),
+            std::count_if(expected.begin(), expected.end(), [](const auto& e) { return e.second.prefab == "b"; }));
+  lua("made = nil");
+}
+
+TEST_F(EntityStore, EmptyStoreAndUnsavedEntities) {
+  WriteStream empty;
+  manager().serialize(empty);
+  // Section length, 1000 slots, no entries, one batch (the script pass) from 0 to 0.
+  ReadStream in(empty.data(), empty.size());
+  in.partition();
+  EXPECT_EQ(in.read<uint32_t>(), 1000u);
+  EXPECT_EQ(in.read<uint32_t>(), 0u);
+  EXPECT_EQ(in.read<uint64_t>(), 1u);
+  EXPECT_EQ(in.read<uint32_t>(), 0u);
+  EXPECT_EQ(in.read<uint32_t>(), 0u);
+  EXPECT_TRUE(in.atPartitionEnd());
+}
+
+TEST_F(EntityStore, DamagedSavesNeverCrashTheLoad) {
+  for (int i = 0; i < 120; ++i) manager().create(HashString(i % 2 ? "a" : "c"));
+  const WriteStream saved = save();
+  CaptureLog quiet(log::None);
+  for (uint64_t cut = 0; cut < saved.size(); cut += saved.size() / 23 + 1) {
+    world({"a", "c"});
+    ReadStream in(saved.data(), cut);
+    in.readHandles();
+    manager().deserialize(in);
+  }
+  for (uint64_t at = 7; at < saved.size(); at += saved.size() / 31 + 1) {
+    std::vector<uint8_t> damaged = bytes(saved);
+    damaged[at] ^= 0xA5;
+    damaged[(at * 7) % damaged.size()] = 0xFF;
+    world({"a", "c"});
+    ReadStream in(damaged.data(), damaged.size());
+    in.readHandles();
+    manager().deserialize(in);
+  }
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace torvo::test
