@@ -191,3 +191,82 @@ TEST_F(EntityStore, DamagedSavesNeverCrashTheLoad) {
 
 }  // namespace
 }  // namespace torvo::test
+
+namespace torvo::test {
+namespace {
+
+// A scene builds its world from prefabs, saves the store into a stream; after a switch to another
+// scene the stream is loaded back and the entities are what they were.
+TEST_F(EntityStore, ASceneSavesItsWorldAndItComesBack) {
+  script("scenes/world.lua", R"(
+    local S = {}
+    function S.create() return {} end
+    return { scene = { create = function()
+      local scene = {}
+      function scene:activate()
+        built = {}
+        for i = 1, 5 do
+          local e = EntityManager.create(i % 2 == 0 and 'a' or 'c')
+          e.health.data:setInt32(0, i * 11)
+          e.memory.note = 'note' .. i
+          built[#built + 1] = e.id
+        end
+        saved = WriteStream.new()
+        saved:writeHandles()
+        EntityManager.serialize(saved)
+      end
+      return scene
+    end } }
+  )");
+  script("scenes/menu.lua", "return { scene = { create = function() return {} end } }");
+  scenes->load("scenes.world");
+  const std::string before = lua(R"(
+    local out = {}
+    for _, id in ipairs(built) do
+      local e = EntityManager.get(id)
+      out[#out + 1] = id .. ':' .. e.prefab.key:str() .. ':' .. e.health.data:getInt32(0) .. ':' .. e.memory.note
+    end
+    return table.concat(out, ' ')
+  )");
+  EXPECT_EQ(before, "5:c:11:note1 6:a:22:note2 7:c:33:note3 8:a:44:note4 9:c:55:note5");
+
+  std::vector<std::unique_ptr<Component>> originals;
+  for (uint32_t id = 5; id <= 9; ++id) {
+    for (uint32_t cid : {hash_str32("health"), hash_str32("memory"), Weight::Cid}) {
+      const Component& component = manager().get(id)->component(cid);
+      originals.push_back(manager().getCloneFunction(cid)(component));
+      if (cid == hash_str32("memory")) {
+        static_cast<LuaComponent&>(*originals.back()).instance.set("note", static_cast<const LuaComponent&>(component).instance.get<std::string>("note"));
+      }
+    }
+  }
+
+  scenes->load("scenes.menu");
+  EXPECT_FALSE(manager().has(5));
+  WriteStream* saved = luaState().get<WriteStream*>("saved");
+  ASSERT_NE(saved, nullptr);
+  ReadStream in(saved->data(), saved->size());
+  ASSERT_TRUE(in.readHandles());
+  manager().deserialize(in);
+
+  EXPECT_EQ(lua(R"(
+    local out = {}
+    for _, id in ipairs(built) do
+      local e = EntityManager.get(id)
+      out[#out + 1] = id .. ':' .. e.prefab.key:str() .. ':' .. e.health.data:getInt32(0) .. ':' .. e.memory.note
+    end
+    return table.concat(out, ' ')
+  )"),
+            before);
+  size_t i = 0;
+  for (uint32_t id = 5; id <= 9; ++id) {
+    for (uint32_t cid : {hash_str32("health"), hash_str32("memory"), Weight::Cid}) {
+      EXPECT_TRUE(manager().get(id)->component(cid).equals(*originals[i++])) << id << " " << cid;
+    }
+  }
+  originals.clear();
+  lua("built = nil saved = nil");
+}
+
+}  // namespace
+}  // namespace torvo::test
