@@ -72,10 +72,24 @@ namespace detail {
 // Floats compare by their bits, as an exact copy would (a NaN equals its copy, -0 is not +0).
 template <class T>
 bool fieldEquals(const T& a, const T& b) {
-  if constexpr (std::is_floating_point_v<T>) {
+  if constexpr (std::is_array_v<T>) {
+    for (size_t i = 0; i < std::extent_v<T>; ++i) {
+      if (!fieldEquals(a[i], b[i])) return false;
+    }
+    return true;
+  } else if constexpr (std::is_floating_point_v<T>) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
   } else {
     return a == b;
+  }
+}
+
+template <class T>
+void fieldAssign(T& to, const T& from) {
+  if constexpr (std::is_array_v<T>) {
+    for (size_t i = 0; i < std::extent_v<T>; ++i) fieldAssign(to[i], from[i]);
+  } else {
+    to = from;
   }
 }
 
@@ -105,7 +119,7 @@ struct ComponentKind : Component {
     std::apply(
         [&](auto... member) {
           ((!detail::fieldEquals(before->*member, after->*member) && detail::fieldEquals(self.*member, before->*member)
-                ? void(self.*member = after->*member)
+                ? detail::fieldAssign(self.*member, after->*member)
                 : void()),
            ...);
         },

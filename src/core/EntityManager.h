@@ -109,6 +109,8 @@ public:
   std::vector<uint32_t> pendingDestroy;
   absl::flat_hash_set<uint32_t> pendingDestroySet;
   bool cleaning = false;
+  // Worker threads of a save's native batches; 0 is one per hardware thread.
+  uint32_t saveWorkers = 0;
 
 private:
   void resizeSlots(size_t size);

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <exception>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 namespace torvo {
@@ -30,17 +31,13 @@ constexpr uint64_t BatchCapacity = 24000;
 constexpr uint64_t MaxSlots = uint64_t{1} << 24;
 
 bool inScriptPass(const Component& component) {
-  const auto* script = dynamic_cast<const LuaComponent*>(&component);
-  return script != nullptr && script->serialization == LuaComponent::SavedAsObject;
+  // The kind has no subclasses: a type compare is all it takes, and the walk is hot.
+  return typeid(component) == typeid(LuaComponent) &&
+         static_cast<const LuaComponent&>(component).serialization == LuaComponent::SavedAsObject;
 }
 
-// The components one pass writes, in the entity's map order.
-std::vector<std::pair<uint32_t, Component*>> passComponents(const Entity& entity, bool scriptPass) {
-  std::vector<std::pair<uint32_t, Component*>> chosen;
-  for (const auto& [cid, component] : entity.components) {
-    if (component->isSerializable() && inScriptPass(*component) == scriptPass) chosen.emplace_back(cid, component.get());
-  }
-  return chosen;
+bool inPass(const Component& component, bool scriptPass) {
+  return component.isSerializable() && inScriptPass(component) == scriptPass;
 }
 
 std::string_view prefabName(const Entity& entity) {
@@ -52,14 +49,20 @@ std::string_view prefabName(const Entity& entity) {
 
 void Entity::serialize(WriteStream& out, bool scriptPass) {
   LOG_DEBUG << "Serializing Entity=" << id;
-  std::vector<std::pair<uint32_t, Component*>> chosen = passComponents(*this, scriptPass);
-  if (chosen.size() > 255) {
-    LOG_FAIL << "Cannot save " << toString(*this) << ": " << chosen.size() << " components in one pass";
+  // Counted first, so the record needs no second look at the stream.
+  size_t count = 0;
+  for (const auto& entry : components) count += inPass(*entry.second, scriptPass) ? 1 : 0;
+  if (count > 255) {
+    LOG_FAIL << "Cannot save " << toString(*this) << ": " << count << " components in one pass";
     out.setFailed();
-    chosen.resize(255);
+    count = 255;
   }
-  out.append(static_cast<uint8_t>(chosen.size()));
-  for (const auto& [cid, component] : chosen) {
+  out.append(static_cast<uint8_t>(count));
+  size_t written = 0;
+  for (const auto& [cid, component] : components) {
+    if (written == count) break;
+    if (!inPass(*component, scriptPass)) continue;
+    ++written;
     out.append(cid);
     if (scriptPass) {
       LOG_DEBUG << "Serializing script component: " << component->getType();
@@ -142,9 +145,7 @@ void EntityManager::serialize(WriteStream& out) {
 
   // Native batches on worker threads; each reads only its own range and writes its own stream.
   const uint32_t batches = (entryCount + BatchSize - 1) / BatchSize;
-  std::vector<WriteStream> batchStreams;
-  batchStreams.reserve(batches);
-  for (uint32_t b = 0; b < batches; ++b) batchStreams.emplace_back(BatchCapacity);
+  std::vector<WriteStream> batchStreams(batches);  // each allocated by the worker that fills it
   std::vector<std::exception_ptr> failures(batches);
   std::atomic<uint32_t> nextBatch{0};
   auto worker = [&] {
@@ -152,13 +153,15 @@ void EntityManager::serialize(WriteStream& out) {
       const uint32_t start = b * BatchSize;
       const uint32_t end = std::min(start + BatchSize, slotCount - first);
       try {
+        batchStreams[b] = WriteStream(BatchCapacity);
         writeBatch(batchStreams[b], start, end, false);
       } catch (...) {
         failures[b] = std::current_exception();
       }
     }
   };
-  const uint32_t threads = std::min<uint32_t>(batches, std::max(1u, std::thread::hardware_concurrency()));
+  const uint32_t wanted = saveWorkers != 0 ? saveWorkers : std::max(1u, std::thread::hardware_concurrency());
+  const uint32_t threads = std::min<uint32_t>(batches, wanted);
   std::vector<std::thread> workers;
   workers.reserve(threads);
   for (uint32_t t = 0; t < threads; ++t) workers.emplace_back(worker);
@@ -184,6 +187,9 @@ void EntityManager::serialize(WriteStream& out) {
   {
     profiler::Zone joining("Serialize Entity Joining");
     for (std::thread& thread : workers) thread.join();
+    uint64_t total = 0;
+    for (const WriteStream& stream : batchStreams) total += stream.size();
+    if (out.size() + total + 1 > out.capacity()) out.resize(out.size() + total + 1);  // one growth for all
     for (uint32_t b = 0; b < batches; ++b) {
       if (failures[b]) std::rethrow_exception(failures[b]);
       if (batchStreams[b].failed()) out.setFailed();

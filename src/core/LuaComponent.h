@@ -27,7 +27,7 @@ struct ScriptComponentData {
   void deserialize(ReadStream& in);
 };
 
-class LuaComponent : public Component {
+class LuaComponent final : public Component {
 public:
   static constexpr uint8_t NotSaved = 255;
   static constexpr uint8_t SavedAsObject = 254;
