@@ -270,3 +270,33 @@ TEST_F(EntityStore, ASceneSavesItsWorldAndItComesBack) {
 
 }  // namespace
 }  // namespace torvo::test
+
+namespace torvo::test {
+namespace {
+
+// A misspelt prefab name must not move the line between prototypes and ordinary entities: the
+// save after it and the scene switch after that keep every entity where it belongs.
+TEST_F(EntityStore, MisspeltCreateThenSaveAndSceneSwitch) {
+  script("scenes/menu.lua", "return { scene = { create = function() return {} end } }");
+  const uint32_t offset = manager().offset();
+  lua("first = EntityManager.create('a').id");
+  CaptureLog log(log::Warn);
+  EXPECT_EQ(lua("local e = EntityManager.create('aa') return tostring(e ~= nil) .. ' ' .. Prefab.getID('aa')"), "true 0");
+  EXPECT_EQ(log.texts(), std::vector<std::string>{"Unknown prefab: aa"});
+  lua("last = EntityManager.create('c').id");
+  EXPECT_EQ(manager().offset(), offset);
+
+  const WriteStream saved = save();
+  scenes->load("scenes.menu");
+  EXPECT_EQ(manager().offset(), offset);
+  EXPECT_NE(lua("return EntityManager.create('aa')"), "nil");
+  manager().resetWithPrefabs();
+  load(saved);
+  EXPECT_EQ(lua("return EntityManager.get(first).prefab.key:str() .. ' ' .. EntityManager.get(last).prefab.key:str()"),
+            "a c");
+  EXPECT_EQ(lua("return tostring(EntityManager.get(first + 1))"), "nil");  // the misspelt one was not saved
+  lua("first = nil last = nil");
+}
+
+}  // namespace
+}  // namespace torvo::test
