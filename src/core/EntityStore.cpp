@@ -159,6 +159,7 @@ void EntityManager::serialize(WriteStream& out) {
         failures[b] = std::current_exception();
       }
     }
+    log::releaseThreadBuffer();  // the thread ends here
   };
   const uint32_t wanted = saveWorkers != 0 ? saveWorkers : std::max(1u, std::thread::hardware_concurrency());
   const uint32_t threads = std::min<uint32_t>(batches, wanted);
