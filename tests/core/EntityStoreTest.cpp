@@ -220,14 +220,15 @@ TEST_F(EntityStore, ASceneSavesItsWorldAndItComesBack) {
   )");
   script("scenes/menu.lua", "return { scene = { create = function() return {} end } }");
   scenes->load("scenes.world");
-  const std::string before = lua(R"(
+  const char* listBuilt = R"(
     local out = {}
     for _, id in ipairs(built) do
       local e = EntityManager.get(id)
       out[#out + 1] = id .. ':' .. e.prefab.key:str() .. ':' .. e.health.data:getInt32(0) .. ':' .. e.memory.note
     end
     return table.concat(out, ' ')
-  )");
+  )";
+  const std::string before = lua(listBuilt);
   EXPECT_EQ(before, "5:c:11:note1 6:a:22:note2 7:c:33:note3 8:a:44:note4 9:c:55:note5");
 
   std::vector<std::unique_ptr<Component>> originals;
@@ -249,15 +250,7 @@ TEST_F(EntityStore, ASceneSavesItsWorldAndItComesBack) {
   ASSERT_TRUE(in.readHandles());
   manager().deserialize(in);
 
-  EXPECT_EQ(lua(R"(
-    local out = {}
-    for _, id in ipairs(built) do
-      local e = EntityManager.get(id)
-      out[#out + 1] = id .. ':' .. e.prefab.key:str() .. ':' .. e.health.data:getInt32(0) .. ':' .. e.memory.note
-    end
-    return table.concat(out, ' ')
-  )"),
-            before);
+  EXPECT_EQ(lua(listBuilt), before);
   size_t i = 0;
   for (uint32_t id = 5; id <= 9; ++id) {
     for (uint32_t cid : {hash_str32("health"), hash_str32("memory"), Weight::Cid}) {
