@@ -5,6 +5,7 @@
 #include "scripting/LuaApi.h"
 #include "scripting/Sol.h"
 #include "support/CaptureLog.h"
+#include "support/LuaRun.h"
 
 #include <optional>
 
@@ -12,12 +13,7 @@ namespace torvo::test {
 namespace {
 
 // Runs Lua on the thread's state; the chunk's first result as text ("error: ..." when it raised).
-std::string lua(const std::string& code) {
-  binding::CallResult result = luaState().run(code);
-  if (!result.valid()) return "error: " + result.error();
-  if (result.count() == 0) return "";
-  return luaToString(result.get<binding::Object>(0));
-}
+std::string lua(const std::string& code) { return runLua(luaState(), code); }
 
 class EntityLua : public EntityTest {
 protected:

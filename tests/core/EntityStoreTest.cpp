@@ -195,8 +195,8 @@ TEST_F(EntityStore, DamagedSavesNeverCrashTheLoad) {
 namespace torvo::test {
 namespace {
 
-// A scene builds its world from prefabs, saves the store into a stream; after a switch to another
-// scene the stream is loaded back and the entities are what they were.
+// A scene builds its world from prefabs and saves the store through file.save; after a switch to
+// another scene the file is loaded back and the entities are what they were.
 TEST_F(EntityStore, ASceneSavesItsWorldAndItComesBack) {
   script("scenes/world.lua", R"(
     local S = {}
@@ -211,9 +211,10 @@ TEST_F(EntityStore, ASceneSavesItsWorldAndItComesBack) {
           e.memory.note = 'note' .. i
           built[#built + 1] = e.id
         end
-        saved = WriteStream.new()
-        saved:writeHandles()
-        EntityManager.serialize(saved)
+        local stream = WriteStream.new()
+        stream:writeHandles()
+        EntityManager.serialize(stream)
+        savedResult = file.save('saves/world.sav', stream)
       end
       return scene
     end } }
@@ -242,13 +243,11 @@ TEST_F(EntityStore, ASceneSavesItsWorldAndItComesBack) {
     }
   }
 
+  EXPECT_EQ(lua("return savedResult"), "0");
   scenes->load("scenes.menu");
   EXPECT_FALSE(manager().has(5));
-  WriteStream* saved = luaState().get<WriteStream*>("saved");
-  ASSERT_NE(saved, nullptr);
-  ReadStream in(saved->data(), saved->size());
-  ASSERT_TRUE(in.readHandles());
-  manager().deserialize(in);
+  EXPECT_EQ(lua("local s = file.load('saves/world.sav') s:readHandles() EntityManager.deserialize(s) return s:size() > 0"),
+            "true");
 
   EXPECT_EQ(lua(listBuilt), before);
   size_t i = 0;
@@ -258,7 +257,7 @@ TEST_F(EntityStore, ASceneSavesItsWorldAndItComesBack) {
     }
   }
   originals.clear();
-  lua("built = nil saved = nil");
+  lua("built = nil savedResult = nil");
 }
 
 }  // namespace

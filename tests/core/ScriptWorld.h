@@ -6,6 +6,7 @@
 #include "core/Scene.h"
 #include "file/VirtualFileSystem.h"
 #include "scripting/Sol.h"
+#include "support/LuaRun.h"
 #include "support/TempDir.h"
 
 #include <memory>
@@ -45,16 +46,12 @@ protected:
   void script(const std::string& path, const std::string& code) { dir.write("data/scripts/" + path, code); }
 
   // Runs Lua on the thread's state; the chunk's first result as text ("error: ..." when it raised).
-  static std::string lua(const std::string& code) {
-    binding::CallResult result = luaState().run(code);
-    if (!result.valid()) return "error: " + result.error();
-    if (result.count() == 0) return "";
-    return luaToString(result.get<binding::Object>(0));
-  }
+  static std::string lua(const std::string& code) { return runLua(luaState(), code); }
 
   // Mounts data/ as the game does, once the test has written its scripts.
   void loadPrefabs() {
     files->mount("", "data/", 7, 0);
+    files->mount("saves/", "saves/", 1, static_cast<uint64_t>(-1));
     Prefab::load(luaState(), "scripts/components", "scripts/prefabs");
   }
 
