@@ -2,6 +2,7 @@
 
 #include "core/Component.h"
 #include "core/Entity.h"
+#include "profiler/Profiler.h"
 
 #include <absl/container/flat_hash_set.h>
 #include <absl/container/inlined_vector.h>
@@ -114,6 +115,7 @@ void SystemManager::step(FrameTime frameTime, Step&& call) {
 }
 
 void SystemManager::update(FrameTime frameTime) {
+  profiler::Zone zone("System Manager Update");
   step(frameTime, [&](System& system) { system.update(frameTime); });
 }
 
