@@ -1,14 +1,20 @@
 #include "game/Game.h"
 
+#include "base/DelayedCalls.h"
+#include "base/FileLog.h"
 #include "base/Log.h"
+#include "base/LuaState.h"
 #include "base/Module.h"
 #include "base/Vars.h"
 #include "base/WallTime.h"
-#include "base/FileLog.h"
 #include "file/FileChanges.h"
 #include "file/VirtualFileSystem.h"
+#include "game/MainLoop.h"
+
+#include <SDL2/SDL.h>
 
 #include <cctype>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -19,12 +25,30 @@ namespace modules {
 Module Game("Game", {&FileSystem, &Var});
 }  // namespace modules
 
+namespace {
+
+std::string asciiLower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
 int main() {
   std::optional<Module> application;
-  Module::makeApplication(application, "Gloamwick", {&modules::Crash, &modules::Setting, &modules::Var, &modules::Log, &modules::Debug, &modules::Game});
-  run();
+  Module::makeApplication(application, "Gloamwick",
+                          {&modules::Crash, &modules::Setting, &modules::Var, &modules::Log, &modules::Debug, &modules::Game});
+  int exitCode = 0;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::printf("SDL_Init Error: %s\n", SDL_GetError());
+    std::fflush(stdout);
+    exitCode = 1;
+  } else {
+    run();
+    SDL_Quit();
+  }
   application->release();
-  return 0;
+  return exitCode;
 }
 
 void run() {
@@ -36,15 +60,31 @@ void run() {
   const WallTime now = wallNow();
   log::Main.setLevel(static_cast<log::Level>(var::LogDefaultLevel.get()));
   LOG_NOTE << "CurrentTime is " << TimeStamp{now, 23};
-  std::string mods = "mods/" + var::GameName.get();
-  for (char& c : mods) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  files.mount("", mods, 3, 1);
+  files.mount("", "mods/" + asciiLower(var::GameName.get()), 3, 1);
   // The working folder is watched once the settings mount it; the engine's own files in it are
   // not changes to react to.
   file::ignoreChangesTo(file::log::destination().path());
   file::ignoreChangesTo("settings.json");
 
+  binding::State& lua = luaState();
+  lua.set("HOT_RELOADING", var::GameEnableHotReloading.get() || var::GameEnableDeveloperMode.get());
+
+  // The loop's clock starts and the script hooks are looked up before the start scene loads.
+  std::optional<MainLoop> loop;
+  loop.emplace();
   LOG_INFO << "\n" << files.dump();
+
+  lua.set("showDebugInfo", var::GameEnableDeveloperMode.get());
+  lua.set("isRunning", true);
+  lua.set("isPaused", false);
+  if (luaGlobalIsTrue("isRunning")) {
+    while (loop->frame()) {
+    }
+  }
+
+  // Script references go before the state does.
+  loop.reset();
+  DelayedCalls::clear();
 }
 
 }  // namespace torvo

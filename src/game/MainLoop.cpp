@@ -1,0 +1,112 @@
+#include "game/MainLoop.h"
+
+#include "base/DelayedCalls.h"
+#include "base/Log.h"
+#include "base/LuaState.h"
+#include "file/FileChanges.h"
+#include "profiler/Profiler.h"
+#include "scripting/Sol.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+namespace torvo {
+namespace {
+
+binding::Object lookUpHook(const binding::Object& events, const char* name) {
+  binding::Object hook = detail::fieldOf(events, name);
+  const int type = hook.type();
+  return type == LUA_TTABLE || type == LUA_TUSERDATA ? hook : binding::Object();
+}
+
+}  // namespace
+
+bool luaGlobalIsTrue(const char* name) {
+  lua_State* L = luaState().lua();
+  lua_getglobal(L, name);
+  const bool value = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+  return value;
+}
+
+void setLuaGlobal(const char* name, bool value) { luaState().set(name, value); }
+
+uint64_t MainLoop::steadyNanoseconds() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+MainLoop::MainLoop(Clock clock) : clock_(std::move(clock)), lastFrameStart_(clock_()) {
+  const binding::Object events = luaState().get("GameEvents");
+  updateStart_ = lookUpHook(events, "updateStart");
+  update_ = lookUpHook(events, "update");
+  updateFixed_ = lookUpHook(events, "updateFixed");
+  resolutionResize_ = lookUpHook(events, "resolutionResize");
+}
+
+bool MainLoop::frame() {
+  try {
+    runFrame();
+  } catch (const std::exception& error) {
+    LOG_FAIL << "Frame error: " << error.what();
+  } catch (...) {
+    LOG_FAIL << "Frame error: unknown exception";
+  }
+  profiler::frameMark();
+  return luaGlobalIsTrue("isRunning");
+}
+
+void MainLoop::callHook(const binding::Object& hook, const char* context, const FrameTime& time) {
+  if (!hook.valid()) return;
+  callLua(context, binding::ProtectedFunction(detail::fieldOf(hook, "invoke")), hook, time);
+}
+
+void MainLoop::runFrame() {
+  const uint64_t now = clock_();
+  const uint64_t elapsed = std::min<uint64_t>((now - lastFrameStart_) / 1000, UINT32_MAX);
+  lastFrameStart_ = now;
+  const bool paused = luaGlobalIsTrue("isPaused");
+  const FrameTiming::Frame frame = timing_.advance(static_cast<uint32_t>(elapsed), paused);
+  if (!paused) advanceGameTicks(frame.gameClockMilliseconds);
+
+  file::processChanges();
+  callHook(updateStart_, "updateStartEvent Error", frame.time);
+
+  handleEvents(paused);
+
+  for (uint32_t step = 0; step < frame.fixedSteps; ++step) {
+    if (!paused) DelayedCalls::tick(fixedStep_);
+    callHook(updateFixed_, "updateFixedEvent Error", fixedStep_);
+  }
+
+  callHook(update_, "updateEvent Error", frame.time);
+}
+
+void MainLoop::handleEvents(bool paused) {
+  profiler::Zone zone("Handle Events");
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_MOUSEMOTION) SDL_GetMouseState(&mouseX_, &mouseY_);
+    // Closing the window, Ctrl-C and SIGTERM all end the game after this frame.
+    if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+      std::fputs("Quitting...\n", stdout);
+      std::fflush(stdout);
+      setLuaGlobal("isRunning", false);
+      break;
+    }
+    if (event.type == SDL_WINDOWEVENT) handleWindowEvent(event);
+  }
+}
+
+void MainLoop::handleWindowEvent(const SDL_Event& event) {
+  if (event.window.event != SDL_WINDOWEVENT_SIZE_CHANGED || !resolutionResize_.valid()) return;
+  const PixelVector size(event.window.data1, event.window.data2);
+  callLua("resolutionResizeEvent Error", binding::ProtectedFunction(detail::fieldOf(resolutionResize_, "invoke")),
+          resolutionResize_, size);
+}
+
+}  // namespace torvo

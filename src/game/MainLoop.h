@@ -1,0 +1,58 @@
+#pragma once
+
+#include "base/Time.h"
+#include "base/Vector.h"
+#include "binding/Binding.h"
+#include "game/FrameTiming.h"
+
+#include <cstdint>
+#include <functional>
+
+union SDL_Event;
+
+namespace torvo {
+
+// The game's frame: time, file work, script hooks, events, fixed steps, the variable update and
+// clean-up. Pausing (the Lua global `isPaused`) stops the game clock, delayed calls and the fixed
+// and variable updates of the simulation, but not the hooks or the fixed-step rhythm. Nothing a
+// script does in a frame stops the loop: failures are logged and the next frame runs.
+class MainLoop {
+public:
+  // Steady-clock nanoseconds; tests give a clock of their own.
+  using Clock = std::function<uint64_t()>;
+
+  // The hooks are the fields `updateStart`, `update`, `updateFixed` and `resolutionResize` of the
+  // Lua global `GameEvents`, looked up once here; each must be a table or userdata (an event),
+  // anything else counts as absent.
+  explicit MainLoop(Clock clock = steadyNanoseconds);
+
+  // Runs one frame; false once a script (or the window's close) has cleared `isRunning`.
+  bool frame();
+
+  static uint64_t steadyNanoseconds();
+  const FrameTime& fixedStep() const { return fixedStep_; }
+
+private:
+  void runFrame();
+  void handleEvents(bool paused);
+  void handleWindowEvent(const SDL_Event& event);
+  void callHook(const binding::Object& hook, const char* context, const FrameTime& time);
+
+  Clock clock_;
+  uint64_t lastFrameStart_;
+  FrameTiming timing_;
+  FrameTime fixedStep_ = FrameTime::ms(16);
+  int32_t mouseX_ = 0;
+  int32_t mouseY_ = 0;
+
+  binding::Object updateStart_;
+  binding::Object update_;
+  binding::Object updateFixed_;
+  binding::Object resolutionResize_;
+};
+
+// Lua truth of a global (nil counts as false).
+bool luaGlobalIsTrue(const char* name);
+void setLuaGlobal(const char* name, bool value);
+
+}  // namespace torvo
