@@ -9,6 +9,7 @@
 #include "base/WallTime.h"
 #include "file/FileChanges.h"
 #include "file/VirtualFileSystem.h"
+#include "game/HotReload.h"
 #include "game/MainLoop.h"
 
 #include <SDL2/SDL.h>
@@ -69,9 +70,13 @@ void run() {
   binding::State& lua = luaState();
   lua.set("HOT_RELOADING", var::GameEnableHotReloading.get() || var::GameEnableDeveloperMode.get());
 
-  // The loop's clock starts and the script hooks are looked up before the start scene loads.
+  // The loop's clock starts, hot reload is installed and the script hooks are looked up, all
+  // before the start scene loads.
   std::optional<MainLoop> loop;
   loop.emplace();
+  if (var::GameEnableHotReloading.get() || var::GameEnableDeveloperMode.get())
+    file::addChangeListener(hotreload::reloadChangedFile, &lua);
+  if (var::GameEnableHotReloading.get()) hotreload::installRequire(lua);
   LOG_INFO << "\n" << files.dump();
 
   lua.set("showDebugInfo", var::GameEnableDeveloperMode.get());

@@ -1,5 +1,7 @@
 #include "crash/Crash.h"
 
+#include "base/LuaState.h"
+
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -94,8 +96,8 @@ protected:
   test::TempDir dir;
 };
 
-TEST_F(CrashHandling, ForcedCrashLeavesAReport) {
-  const int status = crashChild(dir, [] { crashGame(); });
+TEST_F(CrashHandling, ScriptForcedCrashLeavesAReport) {
+  const int status = crashChild(dir, [] { luaState().run("utils.setCrashData('slot', 'saves/slot'); utils.crashGame()"); });
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGSEGV);
   EXPECT_EQ(archiveNames(dir / "crash_report.zip"), expected);
