@@ -2,8 +2,10 @@
 #include "base/CommandLine.h"
 #include "base/FileLog.h"
 #include "game/Game.h"
+#include "game/QuitSignal.h"
 
 int main(int argc, char** argv) {
+  torvo::installQuitSignals();
   // The log file is opened (and last run's log rotated away) with the compiled defaults, before
   // any override is applied.
   torvo::file::log::destination();

@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "base/LuaState.h"
 #include "file/FileChanges.h"
+#include "game/QuitSignal.h"
 #include "profiler/Profiler.h"
 #include "scripting/Sol.h"
 
@@ -86,16 +87,25 @@ void MainLoop::runFrame() {
   callHook(update_, "updateEvent Error", frame.time);
 }
 
+void MainLoop::quit() {
+  std::fputs("Quitting...\n", stdout);
+  std::fflush(stdout);
+  setLuaGlobal("isRunning", false);
+}
+
 void MainLoop::handleEvents(bool paused) {
   profiler::Zone zone("Handle Events");
+  // Closing the window, Ctrl-C and SIGTERM all end the game after this frame.
+  if (quitRequested() && !quitting_) {
+    quitting_ = true;
+    quit();
+    return;
+  }
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_MOUSEMOTION) SDL_GetMouseState(&mouseX_, &mouseY_);
-    // Closing the window, Ctrl-C and SIGTERM all end the game after this frame.
     if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-      std::fputs("Quitting...\n", stdout);
-      std::fflush(stdout);
-      setLuaGlobal("isRunning", false);
+      quit();
       break;
     }
     if (event.type == SDL_WINDOWEVENT) handleWindowEvent(event);

@@ -35,6 +35,7 @@ public:
 private:
   void runFrame();
   void handleEvents(bool paused);
+  void quit();
   void handleWindowEvent(const SDL_Event& event);
   void callHook(const binding::Object& hook, const char* context, const FrameTime& time);
 
@@ -44,6 +45,7 @@ private:
   FrameTime fixedStep_ = FrameTime::ms(16);
   int32_t mouseX_ = 0;
   int32_t mouseY_ = 0;
+  bool quitting_ = false;
 
   binding::Object updateStart_;
   binding::Object update_;

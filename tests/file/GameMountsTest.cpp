@@ -13,7 +13,7 @@ TEST(GameMounts, StartUpMountsDataSavesAndModsAndLogsTheTree) {
   dir.write("data/scripts/main.lua", "return {}");
   dir.write("data/particle.dat", "12345");
   dir.write("mods/test game/extra.lua", "return {}");
-  const auto result = test::runProcess(test::gameExecutable(), {"Game.Name=Test Game"}, dir.path());
+  const auto result = test::runGameUntilStarted(dir.path(), {"Game.Name=Test Game"});
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_TRUE(fs::is_directory(dir / "saves"));
   EXPECT_FALSE(fs::exists(dir / "mods/gloamwick"));
@@ -30,7 +30,7 @@ TEST(GameMounts, StartUpMountsDataSavesAndModsAndLogsTheTree) {
 
 TEST(GameMounts, AFirstRunCreatesTheSavesAndModsFolders) {
   test::TempDir dir;
-  const auto result = test::runProcess(test::gameExecutable(), {}, dir.path());
+  const auto result = test::runGameUntilStarted(dir.path());
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_TRUE(fs::is_directory(dir / "saves"));
   EXPECT_TRUE(fs::is_directory(dir / "mods/gloamwick"));

@@ -8,7 +8,7 @@ namespace {
 
 TEST(Game, StartsLogsAndStopsCleanly) {
   test::TempDir dir;
-  const auto first = test::runProcess(test::gameExecutable(), {}, dir.path());
+  const auto first = test::runGameUntilStarted(dir.path());
   EXPECT_EQ(first.exitCode, 0) << first.output;
   EXPECT_NE(first.output.find("[Main] Module Debug - flush complete"), std::string::npos) << first.output;
   EXPECT_NE(first.output.find("[Main] CurrentTime is "), std::string::npos) << first.output;
@@ -16,7 +16,7 @@ TEST(Game, StartsLogsAndStopsCleanly) {
   EXPECT_NE(firstLog.find("[Main] CurrentTime is "), std::string::npos) << firstLog;
 
   // Each start rotates the previous run's log into a numbered copy.
-  const auto second = test::runProcess(test::gameExecutable(), {}, dir.path());
+  const auto second = test::runGameUntilStarted(dir.path());
   EXPECT_EQ(second.exitCode, 0);
   EXPECT_EQ(dir.read("Gloamwick.1.log"), firstLog);
   EXPECT_NE(dir.read("Gloamwick.log"), firstLog);
@@ -25,11 +25,10 @@ TEST(Game, StartsLogsAndStopsCleanly) {
 TEST(Game, CommandLineOverridesReachTheSettings) {
   test::TempDir dir;
   // Level 2 drops the level-3 progress lines; the file log is not attached at all.
-  const auto result = test::runProcess(test::gameExecutable(),
-                                       {"Log.DefaultLevel=2", "Debug.EnableFileLogger=false", "Unknown.Key=1"},
-                                       dir.path());
+  const auto result =
+      test::runGameUntilStarted(dir.path(), {"Log.DefaultLevel=2", "Debug.EnableFileLogger=false", "Unknown.Key=1"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.output, "Quitting...\n");
   EXPECT_EQ(dir.read("Gloamwick.log"), "");
 }
 

@@ -1,13 +1,18 @@
 #include "support/Process.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace torvo::test {
 
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                         const std::filesystem::path& workingDirectory) {
+                         const std::filesystem::path& workingDirectory, const std::function<bool(int pid)>& stopWhen,
+                         std::chrono::milliseconds stopAfter) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {};
 
@@ -30,13 +35,40 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
   close(pipeFds[1]);
   ProcessResult result;
   char buffer[4096];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, n);
+  const auto deadline = std::chrono::steady_clock::now() + stopAfter;
+  bool stopped = !stopWhen;
+  for (;;) {
+    if (!stopped && (stopWhen(child) || std::chrono::steady_clock::now() > deadline)) {
+      kill(child, SIGTERM);
+      stopped = true;
+    }
+    pollfd readable{pipeFds[0], POLLIN, 0};
+    if (poll(&readable, 1, stopped ? -1 : 10) == 0) continue;
+    const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    result.output.append(buffer, n);
+  }
   close(pipeFds[0]);
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+ProcessResult runGameUntilStarted(const std::filesystem::path& workingDirectory,
+                                  const std::vector<std::string>& arguments) {
+  return runProcess(gameExecutable(), arguments, workingDirectory, [](int pid) { return catchesSignal(pid, SIGTERM); });
+}
+
+bool catchesSignal(int pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("SigCgt:")) continue;
+    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    return (mask >> (signal - 1)) & 1;
+  }
+  return false;
 }
 
 std::filesystem::path gameExecutable() {

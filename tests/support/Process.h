@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,9 +14,21 @@ struct ProcessResult {
   std::string output;  // standard output and standard error, interleaved
 };
 
-// Runs a program to its end in the given working folder.
+// Runs a program to its end in the given working folder. With `stopWhen`, the program is sent
+// SIGTERM once the predicate (given the child's pid) holds, checked every few milliseconds, or
+// after `stopAfter` at most.
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                         const std::filesystem::path& workingDirectory);
+                         const std::filesystem::path& workingDirectory,
+                         const std::function<bool(int pid)>& stopWhen = {},
+                         std::chrono::milliseconds stopAfter = std::chrono::seconds(20));
+
+// True once the process has a handler of its own for the signal.
+bool catchesSignal(int pid, int signal);
+
+// Runs the game in `workingDirectory` and asks it to quit with SIGTERM as soon as it handles the
+// signal (its entry's first step): the game starts up, runs a frame and stops cleanly.
+ProcessResult runGameUntilStarted(const std::filesystem::path& workingDirectory,
+                                  const std::vector<std::string>& arguments = {});
 
 // The game executable of this build tree.
 std::filesystem::path gameExecutable();
