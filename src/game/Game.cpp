@@ -7,6 +7,7 @@
 #include "base/Module.h"
 #include "base/Vars.h"
 #include "base/WallTime.h"
+#include "file/FileAsync.h"
 #include "file/FileChanges.h"
 #include "file/VirtualFileSystem.h"
 #include "game/HotReload.h"
@@ -87,6 +88,7 @@ void run() {
     }
   }
 
+  file::waitAll();
   // Script references go before the state does.
   loop.reset();
   DelayedCalls::clear();

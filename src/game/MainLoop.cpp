@@ -3,6 +3,7 @@
 #include "base/DelayedCalls.h"
 #include "base/Log.h"
 #include "base/LuaState.h"
+#include "file/FileAsync.h"
 #include "file/FileChanges.h"
 #include "game/QuitSignal.h"
 #include "profiler/Profiler.h"
@@ -74,6 +75,7 @@ void MainLoop::runFrame() {
   const FrameTiming::Frame frame = timing_.advance(static_cast<uint32_t>(elapsed), paused);
   if (!paused) advanceGameTicks(frame.gameClockMilliseconds);
 
+  file::process();
   file::processChanges();
   callHook(updateStart_, "updateStartEvent Error", frame.time);
 

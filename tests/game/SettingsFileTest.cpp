@@ -15,7 +15,7 @@ TEST(SettingsFile, LoadedAtStartAndWrittenBackAtExit) {
       "Debug": {"EnableFileLogger": false}, "Graphics": {"ResolutionWidth": "wide"},
       "Log": {"DefaultLevel": 2, "File": {"MaxFiles": 2}}, "Version": 3})";
   dir.write("settings.json", file);
-  const auto result = test::runProcess(test::gameExecutable(), {"Debug.EnableFileLogger=true"}, dir.path());
+  const auto result = test::runGameUntilStarted(dir.path(), {"Debug.EnableFileLogger=true"});
   ASSERT_EQ(result.exitCode, 0) << result.output;
   // The file wins over the command line: no file log, and level 2 hides the start-up lines.
   EXPECT_EQ(dir.read("Gloamwick.log"), "");
