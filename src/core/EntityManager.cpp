@@ -16,7 +16,18 @@ namespace torvo {
 
 namespace {
 
-thread_local std::unique_ptr<EntityManager> threadManager;
+// The thread's manager. Thread-local objects are destroyed in the reverse order of their creation,
+// so the thread's Lua state may close after its manager is gone: `current` must answer null from
+// the moment the manager starts going, which the plain flag can tell even after the holder's end.
+thread_local bool threadManagerGone = false;
+struct ThreadManager {
+  std::unique_ptr<EntityManager> manager;
+  ~ThreadManager() {
+    threadManagerGone = true;
+    manager.reset();
+  }
+};
+thread_local ThreadManager threadManager;
 
 // The stream's handle tables read the calling thread's store through this.
 class ThreadSlots final : public handles::EntitySlots {
@@ -53,12 +64,12 @@ void detachAll(Entity& entity) {
 }  // namespace
 
 EntityManager& EntityManager::instance() {
-  if (!threadManager) threadManager = std::make_unique<EntityManager>();
-  return *threadManager;
+  if (!threadManager.manager) threadManager.manager = std::make_unique<EntityManager>();
+  return *threadManager.manager;
 }
 
 EntityManager* EntityManager::current() {
-  return threadManager.get();
+  return threadManagerGone ? nullptr : threadManager.manager.get();
 }
 
 EntityManager::EntityManager() : entities(StartSlots), generations(StartSlots, 0) {

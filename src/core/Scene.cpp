@@ -8,6 +8,7 @@
 #include "core/SystemManager.h"
 #include "profiler/Profiler.h"
 #include "scripting/LuaApi.h"
+#include "scripting/SdlEvents.h"
 
 #include <optional>
 
@@ -100,6 +101,12 @@ void SceneManager::updateFixed(FrameTime frameTime) {
   if (const binding::Object object = scene; object.valid()) {
     callScriptMethod("SceneManager::updateFixed error", object, "updateFixed", frameTime);
   }
+}
+
+bool SceneManager::handleEvent(const Vector& mouse, const SDL_Event& event) {
+  profiler::Zone zone("Scene Handle Event");
+  const binding::Object object = scene;
+  return object.valid() && handleEventInLua(object, mouse, event);
 }
 
 void SceneManager::update(FrameTime frameTime) {

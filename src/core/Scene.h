@@ -13,10 +13,13 @@
 // per fixed step; update; cleanup, right before EntityManager::cleanup.
 
 #include "base/Time.h"
+#include "base/Vector.h"
 #include "binding/Binding.h"
 
 #include <string>
 #include <string_view>
+
+union SDL_Event;
 
 namespace torvo {
 
@@ -39,6 +42,8 @@ public:
   // A new reference to the current scene object, nil when there is none.
   binding::Object get() const;
 
+  // Offers an input event to the current scene's handler; true when the scene took it.
+  bool handleEvent(const Vector& mouse, const SDL_Event& event);
   void updateStart(FrameTime frameTime);
   void updateFixed(FrameTime frameTime);
   void update(FrameTime frameTime);

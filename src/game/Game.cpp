@@ -7,6 +7,9 @@
 #include "base/Module.h"
 #include "base/Vars.h"
 #include "base/WallTime.h"
+#include "core/EntityManager.h"
+#include "core/Prefab.h"
+#include "core/Scene.h"
 #include "file/FileAsync.h"
 #include "file/FileChanges.h"
 #include "file/VirtualFileSystem.h"
@@ -24,7 +27,7 @@ namespace torvo {
 
 namespace modules {
 // Everything the game itself needs running; the application module adds the process services.
-Module Game("Game", {&FileSystem, &Var});
+Module Game("Game", {&FileSystem, &Var, &Scene});
 }  // namespace modules
 
 namespace {
@@ -70,6 +73,9 @@ void run() {
 
   binding::State& lua = luaState();
   lua.set("HOT_RELOADING", var::GameEnableHotReloading.get() || var::GameEnableDeveloperMode.get());
+  EntityManager& entities = EntityManager::instance();
+  entities.registerComponents();
+  Prefab::load(lua, "scripts/components", "scripts/prefabs");
 
   // The loop's clock starts, hot reload is installed and the script hooks are looked up, all
   // before the start scene loads.
@@ -79,6 +85,8 @@ void run() {
     file::addChangeListener(hotreload::reloadChangedFile, &lua);
   if (var::GameEnableHotReloading.get()) hotreload::installRequire(lua);
   LOG_INFO << "\n" << files.dump();
+  SceneManager::instance()->load(var::GameStartScene.get());
+  Prefab::addToSystems();
 
   lua.set("showDebugInfo", var::GameEnableDeveloperMode.get());
   lua.set("isRunning", true);

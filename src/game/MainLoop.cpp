@@ -3,6 +3,9 @@
 #include "base/DelayedCalls.h"
 #include "base/Log.h"
 #include "base/LuaState.h"
+#include "core/EntityManager.h"
+#include "core/Scene.h"
+#include "core/SystemManager.h"
 #include "file/FileAsync.h"
 #include "file/FileChanges.h"
 #include "game/QuitSignal.h"
@@ -74,19 +77,31 @@ void MainLoop::runFrame() {
   const bool paused = luaGlobalIsTrue("isPaused");
   const FrameTiming::Frame frame = timing_.advance(static_cast<uint32_t>(elapsed), paused);
   if (!paused) advanceGameTicks(frame.gameClockMilliseconds);
+  SceneManager* scenes = SceneManager::instance();
+  SystemManager& systems = SystemManager::instance();
 
   file::process();
   file::processChanges();
+  if (scenes) scenes->updateStart(frame.time);
   callHook(updateStart_, "updateStartEvent Error", frame.time);
 
   handleEvents(paused);
 
   for (uint32_t step = 0; step < frame.fixedSteps; ++step) {
-    if (!paused) DelayedCalls::tick(fixedStep_);
+    if (!paused) {
+      DelayedCalls::tick(fixedStep_);
+      systems.updateFixed(fixedStep_);
+      if (scenes) scenes->updateFixed(fixedStep_);
+    }
     callHook(updateFixed_, "updateFixedEvent Error", fixedStep_);
   }
 
+  if (!paused) systems.update(frame.time);
+  if (scenes) scenes->update(frame.time);
   callHook(update_, "updateEvent Error", frame.time);
+
+  if (scenes) scenes->cleanup();
+  EntityManager::instance().cleanup();
 }
 
 void MainLoop::quit() {
@@ -106,6 +121,9 @@ void MainLoop::handleEvents(bool paused) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_MOUSEMOTION) SDL_GetMouseState(&mouseX_, &mouseY_);
+    SceneManager* scenes = SceneManager::instance();
+    if (!paused && scenes && scenes->handleEvent(Vector(static_cast<float>(mouseX_), static_cast<float>(mouseY_)), event))
+      continue;
     if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
       quit();
       break;

@@ -17,15 +17,13 @@ TEST(GameMounts, StartUpMountsDataSavesAndModsAndLogsTheTree) {
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_TRUE(fs::is_directory(dir / "saves"));
   EXPECT_FALSE(fs::exists(dir / "mods/gloamwick"));
-  // Mounting the stronger mods folder merged the data folder's pending content into the root;
-  // the mods folder itself is scanned at the first lookup.
+  // Mounting the stronger mods folder merged the data folder's pending content into the root.
   const size_t dump = result.output.find("[Main] \n");
   ASSERT_NE(dump, std::string::npos) << result.output;
   EXPECT_NE(result.output.find("\n[scripts]\n", dump), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("\n[saves]\n", dump), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("\n(F;      5; ", dump), std::string::npos) << result.output;
   EXPECT_NE(result.output.find(") particle.dat\n", dump), std::string::npos) << result.output;
-  EXPECT_EQ(result.output.find("extra.lua"), std::string::npos) << result.output;
 }
 
 TEST(GameMounts, AFirstRunCreatesTheSavesAndModsFolders) {

@@ -28,8 +28,26 @@ TEST(Game, CommandLineOverridesReachTheSettings) {
   const auto result =
       test::runGameUntilStarted(dir.path(), {"Log.DefaultLevel=2", "Debug.EnableFileLogger=false", "Unknown.Key=1"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output, "Quitting...\n");
+  EXPECT_EQ(result.output.find("CurrentTime is"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("flush complete"), std::string::npos) << result.output;
+  EXPECT_TRUE(result.output.ends_with("Quitting...\n")) << result.output;
   EXPECT_EQ(dir.read("Gloamwick.log"), "");
+}
+
+TEST(Game, SampleStartSceneRunsItsFramesAndStops) {
+  test::TempDir dir;
+  std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
+  dir.write("settings.json", R"({"Debug": {"QuitAfterFrames": 30}})");
+  // The scene stops the game itself; SIGTERM only if it has not after a minute.
+  const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(),
+                                       [](int) { return false; }, std::chrono::seconds(60));
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("[Main] Splash: 3 lanterns saved and loaded"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("[Main] Splash: 30 frames, update hook called 30 times"), std::string::npos);
+  EXPECT_EQ(result.output.find("Quitting..."), std::string::npos);
+  EXPECT_NE(dir.read("Gloamwick.log").find("update hook called 30 times"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir / "saves/splash.sav"));
+  EXPECT_NE(dir.read("settings.json").find("\"QuitAfterFrames\": 30"), std::string::npos) << dir.read("settings.json");
 }
 
 }  // namespace

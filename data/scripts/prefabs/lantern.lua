@@ -1,0 +1,2 @@
+-- A lantern: an entity that glows.
+Prefab.getCurrent():addGlow({ strength = 3 })
