@@ -37,6 +37,17 @@ std::string asciiLower(std::string text) {
   return text;
 }
 
+// A start-up step that meets a disk error (a folder that cannot be read or made) reports it and
+// start-up goes on, like a step whose data is missing.
+template <class Step>
+void startUpStep(const char* name, Step&& step) {
+  try {
+    step();
+  } catch (const std::exception& error) {
+    LOG_FAIL << name << " failed: " << error.what();
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -60,12 +71,13 @@ void run() {
   file::VirtualFileSystem& files = *file::virtualFileSystem;
   // Modes: 1 watched, 4 must exist; bit 2 is carried along. Saves outrank everything, mods
   // outrank the data folder.
-  files.mount("", "data/", 7, 0);
-  files.mount("saves/", "saves/", 1, static_cast<uint64_t>(-1));
+  startUpStep("Mounting data/", [&] { files.mount("", "data/", 7, 0); });
+  startUpStep("Mounting saves/", [&] { files.mount("saves/", "saves/", 1, static_cast<uint64_t>(-1)); });
   const WallTime now = wallNow();
   log::Main.setLevel(static_cast<log::Level>(var::LogDefaultLevel.get()));
   LOG_NOTE << "CurrentTime is " << TimeStamp{now, 23};
-  files.mount("", "mods/" + asciiLower(var::GameName.get()), 3, 1);
+  const std::string mods = "mods/" + asciiLower(var::GameName.get());
+  startUpStep("Mounting the mods folder", [&] { files.mount("", mods, 3, 1); });
   // The working folder is watched once the settings mount it; the engine's own files in it are
   // not changes to react to.
   file::ignoreChangesTo(file::log::destination().path());
@@ -75,7 +87,7 @@ void run() {
   lua.set("HOT_RELOADING", var::GameEnableHotReloading.get() || var::GameEnableDeveloperMode.get());
   EntityManager& entities = EntityManager::instance();
   entities.registerComponents();
-  Prefab::load(lua, "scripts/components", "scripts/prefabs");
+  startUpStep("Loading components and prefabs", [&] { Prefab::load(lua, "scripts/components", "scripts/prefabs"); });
 
   // The loop's clock starts, hot reload is installed and the script hooks are looked up, all
   // before the start scene loads.
@@ -85,7 +97,7 @@ void run() {
     file::addChangeListener(hotreload::reloadChangedFile, &lua);
   if (var::GameEnableHotReloading.get()) hotreload::installRequire(lua);
   LOG_INFO << "\n" << files.dump();
-  SceneManager::instance()->load(var::GameStartScene.get());
+  startUpStep("Loading the start scene", [&] { SceneManager::instance()->load(var::GameStartScene.get()); });
   Prefab::addToSystems();
 
   lua.set("showDebugInfo", var::GameEnableDeveloperMode.get());

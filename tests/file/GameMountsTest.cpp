@@ -35,5 +35,15 @@ TEST(GameMounts, AFirstRunCreatesTheSavesAndModsFolders) {
   EXPECT_FALSE(fs::exists(dir / "data"));
 }
 
+TEST(GameMounts, AFolderThatCannotBeMountedIsReportedAndTheGameRuns) {
+  test::TempDir dir;
+  dir.write("mods", "a file where the mods folder should be");
+  dir.write("data/scripts/main.lua", "return {}");
+  const auto result = test::runGameUntilStarted(dir.path());
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("[Main] Mounting the mods folder failed: "), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("\n[scripts]\n"), std::string::npos) << result.output;
+}
+
 }  // namespace
 }  // namespace torvo
