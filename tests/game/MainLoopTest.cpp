@@ -1,5 +1,6 @@
 #include "game/MainLoop.h"
 
+#include "base/DelayedCalls.h"
 #include "base/LuaState.h"
 #include "support/CaptureLog.h"
 
@@ -84,6 +85,17 @@ TEST_F(MainLoopFixture, FailingHookIsLoggedAndTheLoopGoesOn) {
   EXPECT_EQ(log.lines.size(), 2u);
   EXPECT_TRUE(log.lines[0].text.starts_with("updateEvent Error: ")) << log.lines[0].text;
   EXPECT_EQ(luaInt("counts.fixed"), 2);
+}
+
+TEST_F(MainLoopFixture, AnExceptionEscapingTheFrameIsLoggedAndTheLoopGoesOn) {
+  scheduleDelayedCall(0, [] { throw std::runtime_error("a broken delayed call"); });
+  test::CaptureLog log;
+  EXPECT_TRUE(frame(16'000));
+  EXPECT_TRUE(log.contains("Frame error: a broken delayed call"));
+  EXPECT_TRUE(frame(16'000));
+  // The rest of the broken frame was dropped; the next frame ran whole.
+  EXPECT_EQ(luaInt("counts.fixed"), 1);
+  EXPECT_EQ(luaInt("counts.update"), 1);
 }
 
 TEST_F(MainLoopFixture, ClearingIsRunningEndsTheLoopAfterTheFrame) {
