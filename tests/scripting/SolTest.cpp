@@ -190,7 +190,9 @@ TEST_P(ProtectedCalls, ThreeForms) {
   std::optional<binding::Object> object = callLuaResult<binding::Object>("context", function, 1);
   EXPECT_EQ(lua_gettop(state), height);
   ASSERT_EQ(object.has_value(), c.asObject != nullptr);
-  if (object) EXPECT_EQ(luaToString(*object), c.asObject);
+  if (object) {
+    EXPECT_EQ(luaToString(*object), c.asObject);
+  }
 
   // The method form passes the table first and logs with an empty context.
   log.lines.clear();
