@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "base/LuaState.h"
 #include "core/EntityManager.h"
+#include "core/ScriptCall.h"
 #include "core/Scene.h"
 #include "core/SystemManager.h"
 #include "file/FileAsync.h"
@@ -66,8 +67,7 @@ bool MainLoop::frame() {
 }
 
 void MainLoop::callHook(const binding::Object& hook, const char* context, const FrameTime& time) {
-  if (!hook.valid()) return;
-  callLua(context, binding::ProtectedFunction(detail::fieldOf(hook, "invoke")), hook, time);
+  if (hook.valid()) callScriptMethod(context, hook, "invoke", time);
 }
 
 void MainLoop::runFrame() {
@@ -135,8 +135,7 @@ void MainLoop::handleEvents(bool paused) {
 void MainLoop::handleWindowEvent(const SDL_Event& event) {
   if (event.window.event != SDL_WINDOWEVENT_SIZE_CHANGED || !resolutionResize_.valid()) return;
   const PixelVector size(event.window.data1, event.window.data2);
-  callLua("resolutionResizeEvent Error", binding::ProtectedFunction(detail::fieldOf(resolutionResize_, "invoke")),
-          resolutionResize_, size);
+  callScriptMethod("resolutionResizeEvent Error", resolutionResize_, "invoke", size);
 }
 
 }  // namespace torvo
