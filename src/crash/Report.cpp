@@ -1,9 +1,10 @@
 #include "crash/Crash.h"
 
+#include "file/FileQueries.h"
+
 #include <zip.h>
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace torvo::crash {
@@ -11,12 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isSaveData(const fs::path& file) {
-  std::string extension = file.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".dat";
-}
+bool isSaveData(const fs::path& file) { return file::matchesPattern("*.dat", file.filename().string()); }
 
 struct SaveFile {
   fs::path path;

@@ -66,11 +66,7 @@ std::string callerSource(lua_State* L) {
 // then requires it. Exactly one result: the module's value, or nil when loading failed.
 int recordingRequire(lua_State* L) {
   try {
-    lua_getglobal(L, "tostring");
-    lua_pushvalue(L, 1);
-    lua_call(L, 1, 1);
-    const std::string name = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
+    const std::string name = luaToString(binding::Object(L, 1));
     LOG_INFO << "require " << name;
     const std::string source = callerSource(L);
     if (!source.empty()) scriptDependents()[name].push_back(moduleOfSource(source));
