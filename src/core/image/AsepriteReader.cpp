@@ -222,7 +222,7 @@ private:
                                                 static_cast<int>(packed.size())) < 0)
           throw Damaged(describe("a compressed cel of frame", frame) + " does not inflate");
       } else {
-        cel.pixels.assign(size, 0);  // a tilemap cel: not supported, it counts as absent
+        cel.type = AsepriteCel::Absent;  // a tilemap cel (or an unknown kind): not supported
       }
     }
     lastCel_ = &cel;

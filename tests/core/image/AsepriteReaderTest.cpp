@@ -256,3 +256,22 @@ TEST(AsepriteReader, IntegerConversion) {
 
 }  // namespace
 }  // namespace torvo
+
+namespace torvo {
+namespace {
+
+// A tilemap cel (the file format's type 3) of the largest size the header allows is not
+// supported: it counts as absent and no pixel buffer is made for it.
+TEST(AsepriteReader, TilemapCelsAreAbsentWithoutPixels) {
+  test::AsepriteWriter file(2, 2);
+  file.frame().layer("a").chunk(0x2005, {0, 0, 0, 0, 0, 0, 255, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF});
+  const std::vector<uint8_t> bytes = file.bytes();
+  const AsepriteContent content = aseprite::readContent(std::span(bytes), "tilemap.aseprite");
+  ASSERT_EQ(content.layers.size(), 1u);
+  EXPECT_EQ(content.layers[0].cels[0].type, AsepriteCel::Absent);
+  EXPECT_TRUE(content.layers[0].cels[0].pixels.empty());
+  EXPECT_TRUE(content.groups[0].frames.empty());
+}
+
+}  // namespace
+}  // namespace torvo
