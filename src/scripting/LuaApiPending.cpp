@@ -8,7 +8,6 @@ namespace torvo {
 void lua_expose_usertypes_RenderState(binding::StateView) {}
 void lua_expose_usertypes_Animator(binding::StateView) {}
 void lua_expose_usertypes_Audio(binding::StateView) {}
-void lua_expose_usertypes_Resource(binding::StateView) {}
 void lua_expose_usertypes_Terraform(binding::StateView) {}
 void lua_expose_usertypes_Ldtk(binding::StateView) {}
 void lua_expose_usertypes_Locale(binding::StateView) {}
