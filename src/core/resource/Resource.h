@@ -122,6 +122,9 @@ const Loader& getLoader(ResourceType type);
 // Whether the texture loader takes the file: ".png", ".aseprite" or ".ase", compared exactly.
 bool isImageFile(std::string_view path);
 
+// Starts loading every image below the folder as a texture (its regions follow as each arrives).
+void loadTextures(std::string_view folder);
+
 // Texture hooks for the image subsystems: Aseprite files (".aseprite", ".ase", compared exactly)
 // and the sprite sheet beside a PNG (same path with ".json").
 using AsepriteLoader = std::function<void(ResourceHandle handle, const std::string& path, ReadStream& stream)>;

@@ -69,6 +69,12 @@ bool isImageFile(std::string_view path) {
   return file::extensionOf(path) == ".png" || isAsepriteFile(path);
 }
 
+void loadTextures(std::string_view folder) {
+  for (const file::FileInfo& image : file::getFiles(folder, "*")) {
+    if (isImageFile(image.name)) loadAsync(ResourceType::Texture, image.name);
+  }
+}
+
 void setAsepriteLoader(AsepriteLoader loader) { asepriteLoader() = std::move(loader); }
 void setSpriteSheetReader(SpriteSheetReader reader) { spriteSheetReader() = std::move(reader); }
 
