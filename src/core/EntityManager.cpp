@@ -5,6 +5,7 @@
 #include "core/Prefab.h"
 #include "core/SystemManager.h"
 #include "core/image/Atlases.h"
+#include "core/resource/Resource.h"
 
 #include <absl/container/inlined_vector.h>
 
@@ -79,6 +80,7 @@ EntityManager::EntityManager() : entities(StartSlots), generations(StartSlots, 0
   if (registries.entities == nullptr) registries.entities = &slots;
   Prefab::installHandles();
   atlases::installHandles();
+  resource::installHandles();
 }
 
 EntityManager::~EntityManager() {

@@ -10,11 +10,13 @@
 #include "core/EntityManager.h"
 #include "core/Prefab.h"
 #include "core/Scene.h"
+#include "core/resource/Resource.h"
 #include "file/FileAsync.h"
 #include "file/FileChanges.h"
 #include "file/VirtualFileSystem.h"
 #include "game/HotReload.h"
 #include "game/MainLoop.h"
+#include "system/render/Renderer.h"
 
 #include <SDL2/SDL.h>
 
@@ -27,7 +29,7 @@ namespace torvo {
 
 namespace modules {
 // Everything the game itself needs running; the application module adds the process services.
-Module Game("Game", {&FileSystem, &Var, &Scene});
+Module Game("Game", {&FileSystem, &Var, &Scene, &Renderer});
 }  // namespace modules
 
 namespace {
@@ -60,14 +62,14 @@ int main() {
     std::fflush(stdout);
     exitCode = 1;
   } else {
-    run();
+    exitCode = run();
     SDL_Quit();
   }
   application->release();
   return exitCode;
 }
 
-void run() {
+int run() {
   file::VirtualFileSystem& files = *file::virtualFileSystem;
   // Modes: 1 watched, 4 must exist; bit 2 is carried along. Saves outrank everything, mods
   // outrank the data folder.
@@ -86,8 +88,20 @@ void run() {
   binding::State& lua = luaState();
   lua.set("HOT_RELOADING", var::GameEnableHotReloading.get() || var::GameEnableDeveloperMode.get());
   EntityManager& entities = EntityManager::instance();
+  // The window and the GPU come before anything that loads textures or shaders; without them
+  // nothing can be shown, so the game ends here.
+  Renderer& renderer = *Renderer::instance();
+  if (!renderer.initialize(var::GameName.get(), PixelVector(var::GraphicsResolutionWidth.get(), var::GraphicsResolutionHeight.get()),
+                           static_cast<uint32_t>(var::GraphicsWindowMode.get()), var::GraphicsVSync.get(), true)) {
+    LOG_FAIL << "The renderer could not start: the game cannot run without a window";
+    return 1;
+  }
   entities.registerComponents();
+  // Images load before the prefabs that name their regions.
+  startUpStep("Loading textures", [] { resource::loadTextures("textures"); });
   startUpStep("Loading components and prefabs", [&] { Prefab::load(lua, "scripts/components", "scripts/prefabs"); });
+  const PixelVector windowSize = renderer.getSize();
+  renderer.setCamera(Rect(0, 0, static_cast<float>(windowSize.x), static_cast<float>(windowSize.y)), 1.0f, Rect());
 
   // The loop's clock starts, hot reload is installed and the script hooks are looked up, all
   // before the start scene loads.
@@ -112,6 +126,9 @@ void run() {
   // Script references go before the state does.
   loop.reset();
   DelayedCalls::clear();
+  // The GPU objects and the window go while SDL and the GL driver are still there.
+  renderer.shutdown();
+  return 0;
 }
 
 }  // namespace torvo
