@@ -13,9 +13,12 @@
 #include "core/resource/Resource.h"
 #include "file/FileAsync.h"
 #include "file/FileChanges.h"
+#include "file/FileQueries.h"
 #include "file/VirtualFileSystem.h"
+#include "game/FrameRate.h"
 #include "game/HotReload.h"
 #include "game/MainLoop.h"
+#include "system/debug/DebugRenderer.h"
 #include "system/render/Renderer.h"
 
 #include <SDL2/SDL.h>
@@ -29,7 +32,7 @@ namespace torvo {
 
 namespace modules {
 // Everything the game itself needs running; the application module adds the process services.
-Module Game("Game", {&FileSystem, &Var, &Scene, &Renderer});
+Module Game("Game", {&FileSystem, &Var, &Scene, &Renderer, &DebugRenderer, &Font});
 }  // namespace modules
 
 namespace {
@@ -100,6 +103,12 @@ int run() {
   // Images load before the prefabs that name their regions.
   startUpStep("Loading textures", [] { resource::loadTextures("textures"); });
   startUpStep("Loading components and prefabs", [&] { Prefab::load(lua, "scripts/components", "scripts/prefabs"); });
+  startUpStep("Loading fonts", [&] {
+    file::enumerate(files, "fonts", [](const std::string& path, const file::FileInfo&, uint64_t) {
+      resource::loadAndWait(resource::ResourceType::Font, path);
+      return int64_t{0};
+    }, 0, std::nullopt, file::Recursive);
+  });
   const PixelVector windowSize = renderer.getSize();
   renderer.setCamera(Rect(0, 0, static_cast<float>(windowSize.x), static_cast<float>(windowSize.y)), 1.0f, Rect());
 
@@ -113,6 +122,13 @@ int run() {
   LOG_INFO << "\n" << files.dump();
   startUpStep("Loading the start scene", [&] { SceneManager::instance()->load(var::GameStartScene.get()); });
   Prefab::addToSystems();
+
+  FrameRate frameRate(renderer);
+  loop->setFrameRate(&frameRate);
+  renderer.addLayer(670, RenderPassTypes::Main, [](Renderer& target, RenderLayer&, const PixelRect&) {
+    if (DebugRenderer* debug = DebugRenderer::instance()) debug->draw(target);
+  });
+  if (DebugRenderer* debug = DebugRenderer::instance()) debug->setEnable(var::GameEnableDeveloperMode.get());
 
   lua.set("showDebugInfo", var::GameEnableDeveloperMode.get());
   lua.set("isRunning", true);

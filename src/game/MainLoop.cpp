@@ -1,5 +1,7 @@
 #include "game/MainLoop.h"
 
+#include "game/FrameRate.h"
+
 #include "base/DelayedCalls.h"
 #include "base/Log.h"
 #include "base/LuaState.h"
@@ -104,7 +106,9 @@ void MainLoop::runFrame() {
   if (scenes) scenes->cleanup();
   EntityManager::instance().cleanup();
 
-  if (Renderer* renderer = Renderer::instance()) {
+  Renderer* renderer = Renderer::instance();
+  if (frameRate_ && renderer) frameRate_->update(frame.time.microseconds, luaGlobalIsTrue("showDebugInfo"), renderer->getSize());
+  if (renderer) {
     profiler::Zone zone("Render");
     renderer->render();
   }

@@ -28,7 +28,6 @@ void lua_expose_usertypes_Particles(binding::StateView) {}
 void lua_expose_usertypes_SpatialHash(binding::StateView) {}
 void lua_expose_usertypes_PhysicsWorld(binding::StateView) {}
 void lua_expose_usertypes_Skybox(binding::StateView) {}
-void lua_expose_usertypes_DebugRenderer(binding::StateView) {}
 void lua_expose_usertypes_EntityFinder(binding::StateView) {}
 void lua_expose_usertypes_EntityLayer(binding::StateView) {}
 void lua_expose_usertypes_LightingLayer(binding::StateView) {}

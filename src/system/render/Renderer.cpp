@@ -96,6 +96,7 @@ bool Renderer::initialize(const std::string& title, PixelVector size, uint32_t w
   }
   vsync_ = vsync;
   initialized_ = true;
+  font::init();
   textureSampler_ = gpu::createUniform("s_texture", gpu::UniformType::Sampler);
 
   posColor_ = {};
@@ -227,6 +228,7 @@ void Renderer::shutdown() {
     return;
   }
   initialized_ = false;
+  font::shutdown();  // its atlas and program are GPU objects
   for (const auto& [key, program] : programs_) gpu::destroy(program);
   programs_.clear();
   for (const auto& [name, uniform] : uniforms_) gpu::destroy(uniform.handle);

@@ -24,6 +24,7 @@
 #include "gpu/Gpu.h"
 #include "system/render/Material.h"
 #include "system/render/Shapes.h"
+#include "system/text/Text.h"
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
@@ -149,6 +150,10 @@ public:
   void draw(const RectangleShape& rectangle, uint8_t depth = 0);
   void draw(const CircleShape& circle, uint8_t depth = 0);
   void draw(const ConvexShape& shape, uint8_t depth = 0);
+  // Text goes into per-font lists flushed into the layer's text view; a text whose font is not
+  // loaded is not queued. The second form draws a copy moved by `offset`.
+  void draw(const Text& text);
+  void draw(const Text& text, const PixelVector& offset, uint8_t depth);
   // Tiles of one kind joined to their neighbours: atlases[mask] per tile (16 entries, mask bits
   // up 1, right 2, down 4, left 8); `decoration` (0xFFFF none) on the middle of every top run.
   void drawTiled(Sprite& sprite, const std::vector<TileVector>& tiles, const std::vector<uint16_t>& atlases,
@@ -168,6 +173,8 @@ public:
   uint16_t lineCount() const { return lineCount_; }
   uint16_t circleCount() const { return circleCount_; }
   uint16_t tileBatchCount() const { return tileBatchCount_; }
+  // The queued texts of a sized font (empty when none).
+  const std::vector<Text>& queuedTexts(uint16_t font) const;
   const SpriteInstance* sprites() const { return sprites_.get(); }
   const LineInstance* lines() const { return lines_.get(); }
 
@@ -200,6 +207,8 @@ private:
   void submitInstances(const void* records, uint16_t stride, uint32_t count, const Geometry& geometry,
                        uint16_t material, gpu::ViewId view);
   void flushTileBatches(const RenderLayer& layer, gpu::ViewId view);
+  void flushTexts(const RenderLayer& layer, gpu::ViewId view);
+  void setupTextView(const RenderLayer& layer, gpu::ViewId view);
   void nextView();
   void relinkShader(ResourceHandle previous, ResourceHandle current);
   bool knownMaterial(uint16_t id);
@@ -225,6 +234,7 @@ private:
   std::unique_ptr<LineInstance[]> lines_;
   std::unique_ptr<CircleInstance[]> circles_;
   std::unique_ptr<TileBatch[]> tileBatches_;
+  absl::flat_hash_map<uint16_t, std::vector<Text>> texts_;  // by sized font
   uint16_t spriteCount_ = 0;
   uint16_t rectangleCount_ = 0;
   uint16_t lineCount_ = 0;

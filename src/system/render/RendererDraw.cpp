@@ -347,9 +347,11 @@ void Renderer::submitLayer(RenderLayer& layer) {
     if (lineCount_ > 0) submitInstances(lines_.get(), sizeof(LineInstance), lineCount_, line_, lineMaterial_, view);
     if (circleCount_ > 0) submitInstances(circles_.get(), sizeof(CircleInstance), circleCount_, circleOutline_, circleMaterial_, view);
     if (tileBatchCount_ > 0) flushTileBatches(layer, view);
+    flushTexts(layer, view + 1);
   }
   spriteCount_ = rectangleCount_ = lineCount_ = circleCount_ = tileBatchCount_ = 0;
-  // The second view of a layer is its text view (filled by the text drawing).
+  for (auto& [font, texts] : texts_) texts.clear();
+  // The second view of a layer is its text view.
   nextView();
   nextView();
 }
