@@ -22,6 +22,20 @@ TEST(Game, StartsLogsAndStopsCleanly) {
   EXPECT_NE(dir.read("Gloamwick.log"), firstLog);
 }
 
+TEST(Game, ARendererThatCannotStartEndsTheGameWithAnError) {
+  test::TempDir dir;
+  // No GL library: the window gets no OpenGL context.
+  setenv("SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so", 1);
+  setenv("SDL_VIDEO_GL_DRIVER", "/nonexistent/libGL.so", 1);
+  const auto result = test::runGameUntilStarted(dir.path());
+  unsetenv("SDL_VIDEO_EGL_DRIVER");
+  unsetenv("SDL_VIDEO_GL_DRIVER");
+  EXPECT_EQ(result.exitCode, 1) << result.output;
+  EXPECT_NE(result.output.find("The renderer could not start: the game cannot run without a window"), std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find("Loading the start scene"), std::string::npos);
+}
+
 TEST(Game, CommandLineOverridesReachTheSettings) {
   test::TempDir dir;
   // Level 2 drops the level-3 progress lines; the file log is not attached at all.

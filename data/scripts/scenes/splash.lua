@@ -1,5 +1,5 @@
--- The start scene. It builds a small world of lanterns, saves it and loads it back, and counts
--- frames. With the settings entry QuitAfterFrames (an integer in any group of settings.json) it
+-- The start scene. It builds a small world of lanterns, saves it and loads it back, draws the
+-- sample's render layer (render/showcase.lua) and counts frames. With the settings entry QuitAfterFrames (an integer in any group of settings.json) it
 -- ends the game after that many frames.
 local Splash = {}
 Splash.__index = Splash
@@ -33,6 +33,7 @@ function Splash:activate()
   log.info("Splash: " .. countGlowing(lanterns) .. " lanterns saved and loaded")
 
   GameEvents.update:listen(function() self.hooked = self.hooked + 1 end)
+  self.layer = require("render.showcase").add(10)
 end
 
 function Splash:update(time)

@@ -194,8 +194,12 @@ void Renderer::createGeometry() {
 
 void Renderer::createPassTargets() {
   targets_.clear();
+  // The pass targets follow the window: their regions are 1 x 1 until the target is made, also
+  // when a renderer started before (tests) left its size in them.
   for (const char* name : {"bg_pass", "illum_pass", "main_pass", "ui_pass"}) {
-    createRenderTarget(atlases::get(HashString(name)), Color(0, 0, 0, 0));
+    const uint16_t region = atlases::get(HashString(name));
+    atlases::getRegion(region).textureRect = PixelRect(0, 0, 1, 1);
+    createRenderTarget(region, Color(0, 0, 0, 0));
   }
   targets_.push_back({0, gpu::FrameBufferHandle{}, Color(44, 42, 60, 255)});
 }

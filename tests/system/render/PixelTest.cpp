@@ -172,3 +172,31 @@ TEST_F(Pixels, ResizeFollowsTheWindow) {
 
 }  // namespace
 }  // namespace torvo::test
+
+namespace torvo::test {
+namespace {
+
+// The sample data's render layer draws its sprites and shapes through the material scripts.
+class SampleLayer : public Pixels {};
+
+TEST_F(SampleLayer, ShowcaseDrawsSpritesAndShapes) {
+  namespace fs = std::filesystem;
+  fs::copy(sourceDirectory() / "data/scripts/render", dir / "data/scripts/render", fs::copy_options::recursive);
+  fs::copy(sourceDirectory() / "data/textures/sample", dir / "data/textures/sample", fs::copy_options::recursive);
+  files->clear();
+  ASSERT_EQ(files->mount("", "data/", 0, 0), 0);
+  renderer->setCamera(Rect(-32, -24, 64, 48), 0.2f, Rect(-1000, -1000, 2000, 2000));
+  ASSERT_EQ(runLua(luaState(), "package.loaded['render.showcase'] = nil\n"
+                               "return require('render.showcase').add(10).index"),
+            "10");
+  file::waitAll();
+  const Screen screen = renderAndRead();
+  size_t drawn = 0;
+  for (uint32_t y = 0; y < screen.height; ++y) {
+    for (uint32_t x = 0; x < screen.width; ++x) drawn += screen.at(x, y) != Background;
+  }
+  EXPECT_GT(drawn, 100u);
+}
+
+}  // namespace
+}  // namespace torvo::test

@@ -1,0 +1,53 @@
+-- A render layer of the sample: the four cells of textures/sample/gloam.png as sprites turning
+-- around the middle of the window, with the outline shapes around them.
+local Showcase = {}
+
+local ImagePath = "textures/sample/gloam.png"
+
+function Showcase.add(index)
+  local cells = {}
+  for i = 0, 3 do
+    cells[i + 1] = atlases.add("gloam_cell_" .. i, ImagePath, PixelRect.new(i * 16, 0, 16, 16))
+  end
+  local frames = 0
+  return Renderer.addLayer(index, RenderPassTypes.Main, function(renderer, layer, area)
+    frames = frames + 1
+    local cx = area.x + area.width / 2
+    local cy = area.y + area.height / 2
+
+    local frame = RectangleShape.new()
+    frame.area = Rect.new(cx - 120, cy - 120, 240, 240)
+    frame.color = Color.new(120, 110, 160, 255)
+    renderer:draw(frame)
+
+    local ring = CircleShape.new()
+    ring.center = Vector.new(cx, cy)
+    ring.radius = 90
+    ring.color = Color.new(240, 200, 90, 255)
+    renderer:draw(ring)
+
+    local star = ConvexShape.new()
+    star.vertices = { Vector.new(cx, cy - 40), Vector.new(cx + 38, cy + 28), Vector.new(cx - 38, cy + 28) }
+    star.color = Color.new(90, 200, 140, 255)
+    renderer:draw(star)
+
+    for i, cell in ipairs(cells) do
+      local turn = frames * 0.02 + i * math.pi / 2
+      local sprite = Sprite.new()
+      sprite.atlas = cell
+      sprite:centerOrigin()
+      sprite.scale = Vector.new(3, 3)
+      sprite.angle = frames % 360
+      sprite.position = Vector.new(cx + math.cos(turn) * 90, cy + math.sin(turn) * 90)
+      renderer:draw(sprite, i)
+    end
+
+    local line = LineShape.new()
+    line.start = Vector.new(cx - 120, cy + 130)
+    line["end"] = Vector.new(cx + 120, cy + 130)
+    line.color = Color.new(200, 200, 220, 255)
+    renderer:draw(line)
+  end)
+end
+
+return Showcase
