@@ -1,5 +1,6 @@
 -- A render layer of the sample: the four cells of textures/sample/gloam.png as sprites turning
--- around the middle of the window, with the outline shapes around them.
+-- around the middle of the window, with the outline shapes around them, a title in plain and
+-- outlined text, and a debug outline queued every second that fades out.
 local Showcase = {}
 
 local ImagePath = "textures/sample/gloam.png"
@@ -9,6 +10,20 @@ function Showcase.add(index)
   for i = 0, 3 do
     cells[i + 1] = atlases.add("gloam_cell_" .. i, ImagePath, PixelRect.new(i * 16, 0, 16, 16))
   end
+  local font = resource.load(ResourceType.Font, "fonts/DejaVuSans.ttf")
+  local title = Text.new()
+  title.value = "Gloamwick"
+  title.handle = font
+  title.size = 32
+  title.color = Color.new(240, 230, 250, 255)
+  local subtitle = Text.new()
+  subtitle.value = "a torvo sample"
+  subtitle.handle = font
+  subtitle.size = 24
+  subtitle.color = Color.new(240, 200, 90, 255)
+  subtitle.outlineThickness = 2
+  subtitle.outlineColor = Color.new(40, 30, 60, 255)
+
   local frames = 0
   return Renderer.addLayer(index, RenderPassTypes.Main, function(renderer, layer, area)
     frames = frames + 1
@@ -47,6 +62,18 @@ function Showcase.add(index)
     line["end"] = Vector.new(cx + 120, cy + 130)
     line.color = Color.new(200, 200, 220, 255)
     renderer:draw(line)
+
+    title.position = PixelVector.new(math.floor(cx - title:getWidth() / 2), math.floor(cy - 180))
+    renderer:draw(title)
+    subtitle.position = PixelVector.new(math.floor(cx - subtitle:getWidth() / 2), math.floor(cy + 140))
+    renderer:draw(subtitle)
+
+    if frames % 60 == 1 then
+      local pulse = RectangleShape.new()
+      pulse.area = Rect.new(cx - 140, cy - 140, 280, 280)
+      pulse.color = Color.new(255, 90, 90, 255)
+      DebugRenderer.addRectangle(pulse, 1000, true)
+    end
   end)
 end
 

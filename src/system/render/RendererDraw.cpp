@@ -347,12 +347,12 @@ void Renderer::submitLayer(RenderLayer& layer) {
     if (lineCount_ > 0) submitInstances(lines_.get(), sizeof(LineInstance), lineCount_, line_, lineMaterial_, view);
     if (circleCount_ > 0) submitInstances(circles_.get(), sizeof(CircleInstance), circleCount_, circleOutline_, circleMaterial_, view);
     if (tileBatchCount_ > 0) flushTileBatches(layer, view);
-    flushTexts(layer, view + 1);
   }
   spriteCount_ = rectangleCount_ = lineCount_ = circleCount_ = tileBatchCount_ = 0;
-  for (auto& [font, texts] : texts_) texts.clear();
-  // The second view of a layer is its text view.
+  // The second view of a layer is its text view (set up after the advance, which resets it).
   nextView();
+  if (initialized_ && viewId_ < gpu::MaxViews) flushTexts(layer, viewId_);
+  for (auto& [font, texts] : texts_) texts.clear();
   nextView();
 }
 

@@ -88,7 +88,9 @@ void lua_expose_usertypes_Renderer(binding::StateView state) {
           [](Renderer& r, const CircleShape& shape) { r.draw(shape, 0); },
           [](Renderer& r, const CircleShape& shape, uint8_t depth) { r.draw(shape, depth); },
           [](Renderer& r, const ConvexShape& shape) { r.draw(shape, 0); },
-          [](Renderer& r, const ConvexShape& shape, uint8_t depth) { r.draw(shape, depth); })
+          [](Renderer& r, const ConvexShape& shape, uint8_t depth) { r.draw(shape, depth); },
+          [](Renderer& r, const Text& text) { r.draw(text); },
+          [](Renderer& r, const Text& text, const PixelVector& offset, uint8_t depth) { r.draw(text, offset, depth); })
       .fn("drawTiled", [](Renderer& r, Sprite& sprite, const std::vector<TileVector>& tiles,
                           const std::vector<uint16_t>& atlasIds, uint16_t decoration) {
         r.drawTiled(sprite, tiles, atlasIds, decoration);

@@ -69,3 +69,45 @@ TEST_F(TextListTest, TextsOfOneFontShareAListAndFlushIntoTheTextView) {
 
 }  // namespace
 }  // namespace torvo
+
+namespace torvo {
+namespace {
+
+// Text through a layer and the passes to the back buffer: an "I" of DejaVu Sans at 48 px with the
+// pen at (10, 2) is a bar over x 14.05 .. 18.11 and y 10.2 .. 40.3.
+class TextLayerPixels : public test::RenderFixture {
+protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir.path() / "data/fonts");
+    std::filesystem::copy_file(test::sourceDirectory() / "data/fonts/DejaVuSans.ttf", dir.path() / "data/fonts/DejaVuSans.ttf");
+    start(gpu::Backend::OpenGL);
+  }
+};
+
+TEST_F(TextLayerPixels, TextAtItsPenInItsColour) {
+  Text text;
+  text.value = "I";
+  text.size = 48;
+  text.position = PixelVector(10, 2);
+  text.color = Color(255, 0, 0, 255);
+  text.handle = resource::loadAndWait(resource::ResourceType::Font, "fonts/DejaVuSans.ttf");
+  layer(10, RenderPassTypes::Main, [&](Renderer& r) { r.draw(text); });
+  std::vector<uint8_t> pixels;
+  uint32_t width = 0;
+  gpu::requestScreenShot([&](uint32_t w, uint32_t, const uint8_t* rgba) {
+    width = w;
+    pixels.assign(rgba, rgba + size_t{w} * Height * 4);
+  });
+  renderer->render();
+  const auto at = [&](int x, int y) {
+    const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+  };
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_EQ(at(16, 25), 0xFF0000FFu);
+  EXPECT_EQ(at(16, 12), 0xFF0000FFu);
+  EXPECT_NE(at(24, 25), 0xFF0000FFu);
+}
+
+}  // namespace
+}  // namespace torvo
