@@ -97,7 +97,15 @@ void Entity::deserialize(ReadStream& in, bool scriptPass) {
       in.deserialize(L, -1);
       lua_pop(L, 1);
     } else {
-      component->deserialize(in);
+      try {
+        component->deserialize(in);
+      } catch (const std::exception& error) {
+        // A damaged record: the component keeps what it had, the rest of the entity's section is
+        // passed over.
+        LOG_WARN << "Loading " << toString(*this) << ": damaged " << component->getType() << " record (" << error.what()
+                 << "); the rest of its record is skipped";
+        return;
+      }
       LOG_DEBUG << "Deserialized component: " << component->getType();
     }
   }

@@ -10,11 +10,17 @@
 #include "core/EntityManager.h"
 #include "core/Prefab.h"
 #include "core/Scene.h"
+#include "core/SystemManager.h"
+#include "core/effect/AnimationComponent.h"
+#include "core/effect/AttachmentComponent.h"
+#include "core/effect/SpineComponent.h"
 #include "file/FileAsync.h"
 #include "file/FileChanges.h"
 #include "file/VirtualFileSystem.h"
 #include "game/HotReload.h"
 #include "game/MainLoop.h"
+#include "system/animation/AnimationSystem.h"
+#include "system/animation/AttachmentSystem.h"
 
 #include <SDL2/SDL.h>
 
@@ -46,6 +52,14 @@ void startUpStep(const char* name, Step&& step) {
   } catch (const std::exception& error) {
     LOG_FAIL << name << " failed: " << error.what();
   }
+}
+
+// Registers a built-in system, stepped on every call, and associates it with its component kind.
+template <class Kind>
+void registerSystem(const char* name, uint32_t cid) {
+  SystemManager& systems = SystemManager::instance();
+  systems.registerSystem(HashString(name), std::make_unique<Kind>(), 0);
+  systems.associate(HashString(name), cid);
 }
 
 }  // namespace
@@ -87,6 +101,12 @@ void run() {
   lua.set("HOT_RELOADING", var::GameEnableHotReloading.get() || var::GameEnableDeveloperMode.get());
   EntityManager& entities = EntityManager::instance();
   entities.registerComponents();
+  // The built-in systems exist before any prefab loads, so every prototype can be offered to them.
+  registerSystem<AnimationSystem>("Animation", AnimationComponent::Cid);
+  registerSystem<SpineAnimationSystem>("SpineAnimation", SpineComponent::Cid);
+  registerSystem<AttachmentSystem>("Attachment", AttachmentComponent::Cid);
+  // "Behavior" (BehaviorSystem, "behavior") joins here with the behaviour trees; then "Emitter",
+  // "Particle", "Spawner" and "Overlay".
   startUpStep("Loading components and prefabs", [&] { Prefab::load(lua, "scripts/components", "scripts/prefabs"); });
 
   // The loop's clock starts, hot reload is installed and the script hooks are looked up, all
