@@ -44,6 +44,13 @@ uint32_t counterpart(const AttachmentPoint& point, uint32_t parentHandle) {
   return child;
 }
 
+const AtlasMeta* joint(uint16_t region, const HashedString& name) {
+  const AtlasRegion* found = atlases::find(region);
+  if (found == nullptr) return nullptr;
+  auto it = found->metas.find(name);
+  return it != found->metas.end() ? &it->second : nullptr;
+}
+
 }  // namespace
 
 void AttachmentSystem::update(FrameTime) {
@@ -73,15 +80,12 @@ void AttachmentSystem::step(Entity& parent) {
     const RenderComponent* cr = child->find<RenderComponent>();
     TransformComponent* ct = child->find<TransformComponent>();
     if (cr == nullptr || ct == nullptr || cr->atlas == atlases::None) continue;
-    const AtlasRegion* parentRegion = atlases::find(pr->atlas);
-    const AtlasRegion* childRegion = atlases::find(cr->atlas);
     // A region without the joint (an image not loaded yet, a frame without the slice) places nothing.
-    if (parentRegion == nullptr || childRegion == nullptr || !parentRegion->hasMeta(point.joint) ||
-        !childRegion->hasMeta(point.joint)) {
-      continue;
-    }
-    const Rect& jp = parentRegion->getMeta(point.joint).bounds;
-    const Rect& jc = childRegion->getMeta(point.joint).bounds;
+    const AtlasMeta* parentJoint = joint(pr->atlas, point.joint);
+    const AtlasMeta* childJoint = parentJoint != nullptr ? joint(cr->atlas, point.joint) : nullptr;
+    if (childJoint == nullptr) continue;
+    const Rect& jp = parentJoint->bounds;
+    const Rect& jc = childJoint->bounds;
     ct->origin = {jc.x, jc.y};
     ct->position = {pt->position.x + (jp.x - pt->origin.x) * pt->scale.x,
                     pt->position.y + (jp.y - pt->origin.y) * pt->scale.y};
