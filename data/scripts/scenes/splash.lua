@@ -33,10 +33,16 @@ function Splash:activate()
   log.info("Splash: " .. countGlowing(lanterns) .. " lanterns saved and loaded")
 
   GameEvents.update:listen(function() self.hooked = self.hooked + 1 end)
+
+  -- A wisp carrying a flame: the attachment system keeps the flame on the wisp as it drifts.
+  self.wisp = EntityManager.create("wisp")
+  local flame = EntityManager.create("flame")
+  self.wisp:getAttachment():attach("flame", flame.id, "flame", "flame")
 end
 
 function Splash:update(time)
   self.frames = self.frames + 1
+  self.wisp:getTransform().position.x = 64 + math.sin(self.frames / 30) * 16
 end
 
 -- Runs after the frame's update hook, so both counts cover the same frames.

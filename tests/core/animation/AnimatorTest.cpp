@@ -7,6 +7,7 @@
 #include "core/effect/AnimationComponent.h"
 #include "core/image/Atlases.h"
 #include "core/render/RenderComponent.h"
+#include "system/animation/AnimationSystem.h"
 #include "support/LuaRun.h"
 
 namespace torvo::test {
@@ -189,6 +190,14 @@ TEST_F(Animator, ComponentLuaFaceAndText) {
   EXPECT_EQ(lua(e + "local a = e.animation a:stop() return a.handle..' '..tostring(a:isPlaying())..' '..a:current().name:str()"),
             "4294967295 false knight.walk");
   EXPECT_NE(lua(e + "return e.animation:frame()").find("error"), std::string::npos);
+
+  // A Lua listener of onFinished hears the name of the animation that ended.
+  EXPECT_EQ(lua(e + "finishedName = nil e.animation.onFinished:listen(function(name) finishedName = name:str() return true end) "
+                    "return animator.play(e, 'idle')"),
+            "true");
+  AnimationSystem::step(*entity, 100);
+  AnimationSystem::step(*entity, 100);
+  EXPECT_EQ(lua("local n = finishedName finishedName = nil return n"), "knight.idle");
   EXPECT_EQ(lua("local f = AnimationFrame.new() f.atlas = 3 local a = Animation.new() a.duration = 5 "
                 "return f.atlas..' '..f.duration..' '..a.duration..' '..#a.frames"),
             "3 0 5 0");
