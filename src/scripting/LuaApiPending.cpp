@@ -1,5 +1,6 @@
 #include "base/Vector.h"
 #include "scripting/LuaApi.h"
+#include "system/text/TextLua.h"
 
 // Registration functions of areas the engine does not have yet, empty until then. The change that
 // builds an area moves its function next to the area's code and fills it there.
@@ -19,7 +20,7 @@ void lua_expose_usertypes_Placement(binding::StateView) {}
 void lua_expose_usertypes_Renderer(binding::StateView) {}
 void lua_expose_usertypes_WorldTime(binding::StateView) {}
 void lua_expose_usertypes_Backdrop(binding::StateView) {}
-void lua_expose_usertypes_Shapes(binding::StateView) {}
+void lua_expose_usertypes_Shapes(binding::StateView state) { exposeText(state); }
 void lua_expose_usertypes_BehaviorNodes(binding::StateView) {}
 void lua_expose_usertypes_TileMap(binding::StateView) {}
 void lua_expose_usertypes_Foliage(binding::StateView) {}
