@@ -10,6 +10,10 @@
 #include "core/EntityManager.h"
 #include "core/Prefab.h"
 #include "core/Scene.h"
+#include "core/SystemManager.h"
+#include "core/effect/AnimationComponent.h"
+#include "core/effect/AttachmentComponent.h"
+#include "core/effect/SpineComponent.h"
 #include "core/resource/Resource.h"
 #include "file/FileAsync.h"
 #include "file/FileChanges.h"
@@ -18,6 +22,8 @@
 #include "game/FrameRate.h"
 #include "game/HotReload.h"
 #include "game/MainLoop.h"
+#include "system/animation/AnimationSystem.h"
+#include "system/animation/AttachmentSystem.h"
 #include "system/debug/DebugRenderer.h"
 #include "system/render/Renderer.h"
 
@@ -51,6 +57,14 @@ void startUpStep(const char* name, Step&& step) {
   } catch (const std::exception& error) {
     LOG_FAIL << name << " failed: " << error.what();
   }
+}
+
+// Registers a built-in system, stepped on every call, and associates it with its component kind.
+template <class Kind>
+void registerSystem(const char* name, uint32_t cid) {
+  SystemManager& systems = SystemManager::instance();
+  systems.registerSystem(HashString(name), std::make_unique<Kind>(), 0);
+  systems.associate(HashString(name), cid);
 }
 
 }  // namespace
@@ -100,6 +114,12 @@ int run() {
     return 1;
   }
   entities.registerComponents();
+  // The built-in systems exist before any prefab loads, so every prototype can be offered to them.
+  registerSystem<AnimationSystem>("Animation", AnimationComponent::Cid);
+  registerSystem<SpineAnimationSystem>("SpineAnimation", SpineComponent::Cid);
+  registerSystem<AttachmentSystem>("Attachment", AttachmentComponent::Cid);
+  // "Behavior" (BehaviorSystem, "behavior") joins here with the behaviour trees; then "Emitter",
+  // "Particle", "Spawner" and "Overlay".
   // Images load before the prefabs that name their regions.
   startUpStep("Loading textures", [] { resource::loadTextures("textures"); });
   startUpStep("Loading components and prefabs", [&] { Prefab::load(lua, "scripts/components", "scripts/prefabs"); });

@@ -5,15 +5,12 @@
 // builds an area moves its function next to the area's code and fills it there.
 namespace torvo {
 
-void lua_expose_usertypes_Animator(binding::StateView) {}
 void lua_expose_usertypes_Audio(binding::StateView) {}
 void lua_expose_usertypes_Terraform(binding::StateView) {}
 void lua_expose_usertypes_Ldtk(binding::StateView) {}
 void lua_expose_usertypes_Locale(binding::StateView) {}
 void lua_expose_usertypes_Element(binding::StateView) {}
-void lua_expose_usertypes_Animation(binding::StateView) {}
 void lua_expose_usertypes_BehaviorTree(binding::StateView) {}
-void lua_expose_usertypes_PhysicsCollision(binding::StateView) {}
 void lua_expose_usertypes_Inventory(binding::StateView) {}
 void lua_expose_usertypes_PlantStage(binding::StateView) {}
 void lua_expose_usertypes_Placement(binding::StateView) {}

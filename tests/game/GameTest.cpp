@@ -64,5 +64,26 @@ TEST(Game, SampleStartSceneRunsItsFramesAndStops) {
   EXPECT_NE(dir.read("settings.json").find("\"QuitAfterFrames\": 30"), std::string::npos) << dir.read("settings.json");
 }
 
+// The built-in animation systems are registered at start-up, before any scene runs.
+TEST(Game, BuiltInSystemsAreRegistered) {
+  test::TempDir dir;
+  dir.write("data/scripts/scenes/splash.lua", R"(
+    local S = {} S.__index = S
+    function S.create() return setmetatable({}, S) end
+    function S:update()
+      local names = {}
+      for _, name in ipairs({'Animation', 'SpineAnimation', 'Attachment'}) do
+        if SystemManager.getSystem(name) ~= nil then names[#names + 1] = name end
+      end
+      log.info('Systems: ' .. table.concat(names, ' '))
+      isRunning = false
+    end
+    return { scene = S })");
+  const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(),
+                                       [](int) { return false; }, std::chrono::seconds(60));
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("[Main] Systems: Animation SpineAnimation Attachment"), std::string::npos) << result.output;
+}
+
 }  // namespace
 }  // namespace torvo

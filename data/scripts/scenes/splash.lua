@@ -34,10 +34,16 @@ function Splash:activate()
 
   GameEvents.update:listen(function() self.hooked = self.hooked + 1 end)
   self.layer = require("render.showcase").add(10)
+
+  -- A wisp carrying a flame: the attachment system keeps the flame on the wisp as it drifts.
+  self.wisp = EntityManager.create("wisp")
+  local flame = EntityManager.create("flame")
+  self.wisp:getAttachment():attach("flame", flame.id, "flame", "flame")
 end
 
 function Splash:update(time)
   self.frames = self.frames + 1
+  self.wisp:getTransform().position.x = 64 + math.sin(self.frames / 30) * 16
 end
 
 -- Runs after the frame's update hook, so both counts cover the same frames.
