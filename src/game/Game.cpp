@@ -10,6 +10,7 @@
 #include "core/EntityManager.h"
 #include "core/Prefab.h"
 #include "core/Scene.h"
+#include "core/image/ImageUtil.h"
 #include "core/SystemManager.h"
 #include "core/effect/AnimationComponent.h"
 #include "core/effect/AttachmentComponent.h"
@@ -120,8 +121,10 @@ int run() {
   registerSystem<AttachmentSystem>("Attachment", AttachmentComponent::Cid);
   // "Behavior" (BehaviorSystem, "behavior") joins here with the behaviour trees; then "Emitter",
   // "Particle", "Spawner" and "Overlay".
-  // Images load before the prefabs that name their regions.
-  startUpStep("Loading textures", [] { resource::loadTextures("textures"); });
+  // Images load before the prefabs that name their regions, one after another: a sprite file
+  // built on a base needs the base stored first.
+  image::installLoaders();
+  startUpStep("Loading textures", [] { image::loadImages("textures"); });
   startUpStep("Loading components and prefabs", [&] { Prefab::load(lua, "scripts/components", "scripts/prefabs"); });
   startUpStep("Loading fonts", [&] {
     file::enumerate(files, "fonts", [](const std::string& path, const file::FileInfo&, uint64_t) {

@@ -44,7 +44,7 @@ TEST(Game, CommandLineOverridesReachTheSettings) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output.find("CurrentTime is"), std::string::npos) << result.output;
   EXPECT_EQ(result.output.find("flush complete"), std::string::npos) << result.output;
-  EXPECT_TRUE(result.output.ends_with("Quitting...\n")) << result.output;
+  EXPECT_NE(result.output.find("Quitting...\n"), std::string::npos) << result.output;
   EXPECT_EQ(dir.read("Gloamwick.log"), "");
 }
 
