@@ -57,6 +57,24 @@ function Showcase.add(index)
       renderer:draw(sprite, i)
     end
 
+    -- The gems come from textures/sample/gems.png through its sprite sheet (gems.json).
+    for i = 0, 3 do
+      local gem = Sprite.new()
+      gem.atlas = atlases.get("gem_" .. i)
+      gem:centerOrigin()
+      gem.scale = Vector.new(2, 2)
+      gem.position = Vector.new(cx - 45 + i * 30, cy + 100)
+      renderer:draw(gem, 5)
+    end
+
+    -- The wisp's frames come from textures/sample/wisp.aseprite, composited into an atlas.
+    local wisp = Sprite.new()
+    wisp.atlas = atlases.get("wisp-" .. (math.floor(frames / 8) % 4 + 1))
+    wisp:centerOrigin()
+    wisp.scale = Vector.new(3, 3)
+    wisp.position = Vector.new(cx, cy - 10)
+    renderer:draw(wisp, 6)
+
     local line = LineShape.new()
     line.start = Vector.new(cx - 120, cy + 130)
     line["end"] = Vector.new(cx + 120, cy + 130)
