@@ -34,6 +34,10 @@ void openLibraries(lua_State* L) {
       lua_pop(L, 1);
       lua_pushvalue(L, -1);
       lua_setglobal(L, library.name);
+    } else if (library.open == luaopen_ffi) {
+      // LuaJIT's ffi opener only records the module in package.loaded; scripts use the global.
+      lua_pushvalue(L, -1);
+      lua_setglobal(L, library.name);
     }
     lua_pop(L, 1);
   }

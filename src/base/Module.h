@@ -65,6 +65,9 @@ extern Module FileLog;     // the file log destination
 extern Module DirectoryWatcher;  // reports changes in watched folders
 extern Module FileSystem;        // the virtual file system
 extern Module Scene;             // the scene manager
+extern Module Renderer;          // the renderer (window, passes, materials)
+extern Module DebugRenderer;     // timed debug outlines
+extern Module Font;              // the font cache (its stop frees fonts while the GPU runs)
 }  // namespace modules
 
 }  // namespace torvo

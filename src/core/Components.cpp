@@ -7,6 +7,14 @@
 
 #include "core/EntityManager.h"
 #include "core/PrefabComponent.h"
+#include "core/effect/AnimationComponent.h"
+#include "core/effect/AttachmentComponent.h"
+#include "core/effect/ParticleComponents.h"
+#include "core/effect/SpineComponent.h"
+#include "core/render/LightComponents.h"
+#include "core/render/PhysicsComponent.h"
+#include "core/render/RenderComponent.h"
+#include "core/render/TransformComponent.h"
 
 namespace torvo {
 
@@ -19,6 +27,17 @@ void registerKind(EntityManager& manager) {
 
 void EntityManager::registerComponents() {
   registerKind<PrefabComponent>(*this);
+  registerKind<TransformComponent>(*this);
+  registerKind<RenderComponent>(*this);
+  registerKind<AnimationComponent>(*this);
+  registerKind<AttachmentComponent>(*this);
+  registerKind<SpineComponent>(*this);
+  registerKind<PhysicsComponent>(*this);
+  registerKind<ParticleComponent>(*this);
+  registerKind<EmitterComponent>(*this);
+  registerKind<LightComponent>(*this);
+  registerKind<OcclusionComponent>(*this);
+  registerKind<IlluminationComponent>(*this);
 }
 
 }  // namespace torvo

@@ -2,6 +2,9 @@
 
 #include "core/LuaComponent.h"
 #include "core/PrefabComponent.h"
+#include "core/effect/AnimationComponent.h"
+#include "core/render/PhysicsComponent.h"
+#include "core/render/RenderComponent.h"
 
 #include <ostream>
 #include <sstream>
@@ -18,6 +21,13 @@ Component& Entity::component(uint32_t cid) const {
   Component* found = findComponent(cid);
   if (found == nullptr) throwMissingComponent();
   return *found;
+}
+
+Vector Entity::getCenter() const {
+  if (const PhysicsComponent* physics = find<PhysicsComponent>()) {
+    return {physics->body.x + physics->body.width * 0.5f, physics->body.y + physics->body.height * 0.5f};
+  }
+  return get<RenderComponent>().center;
 }
 
 binding::Object Entity::getScript(uint32_t cid) const {
@@ -38,6 +48,9 @@ Component& Entity::setComponent(ComponentPtr component) {
 void releaseEntityScripts(Entity& entity, lua_State* L) {
   entity.onCreate.releaseLua(L);
   entity.onDestroy.releaseLua(L);
+  // Component events with Lua listeners.
+  if (auto* animation = entity.find<AnimationComponent>()) animation->onFinished.releaseLua(L);
+  if (auto* physics = entity.find<PhysicsComponent>()) physics->onCollision.releaseLua(L);
   absl::erase_if(entity.components, [L](const auto& entry) {
     const auto* script = dynamic_cast<const LuaComponent*>(entry.second.get());
     return script != nullptr && script->instance.lua() != nullptr &&

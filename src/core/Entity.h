@@ -5,6 +5,7 @@
 // creates, owns and frees them; prefab prototypes are entities too.
 
 #include "base/Event.h"
+#include "base/Vector.h"
 #include "core/Component.h"
 
 #include <absl/container/flat_hash_map.h>
@@ -50,6 +51,10 @@ public:
     auto it = components.find(cid);
     return it != components.end() ? it->second.get() : nullptr;
   }
+
+  // The centre of the physics body when the entity has one, else its render centre; throws the
+  // lookup error when it has neither.
+  Vector getCenter() const;
 
   // The instance table of the script component stored under the id; throws the lookup error when
   // there is none, or when the component there is not a script component.

@@ -4,7 +4,10 @@
 #include "base/Log.h"
 #include "core/Prefab.h"
 #include "core/SystemManager.h"
+#include "core/animation/Animations.h"
 #include "core/image/Atlases.h"
+#include "core/render/TransformComponent.h"
+#include "core/resource/Resource.h"
 
 #include <absl/container/inlined_vector.h>
 
@@ -79,6 +82,8 @@ EntityManager::EntityManager() : entities(StartSlots), generations(StartSlots, 0
   if (registries.entities == nullptr) registries.entities = &slots;
   Prefab::installHandles();
   atlases::installHandles();
+  resource::installHandles();
+  animation::installHandles();
 }
 
 EntityManager::~EntityManager() {
@@ -132,9 +137,10 @@ Entity* EntityManager::create(Entity& prototype, uint32_t id, Vector position, b
     if (clone == cloneFunctions.end() || clone->second == nullptr) continue;
     entity->components.emplace(cid, clone->second(*component));
   }
-  // The position given to create is applied to the entity's transform here once the transform
-  // kind exists; until then the cloned state stands.
-  (void)position;
+  // A position of (0, 0) keeps the prototype's.
+  if (position.x != 0.0f || position.y != 0.0f) {
+    if (TransformComponent* transform = entity->find<TransformComponent>()) transform->position = position;
+  }
   for (uint32_t cid : componentIds(*entity)) {
     if (Component* component = entity->findComponent(cid)) component->create(*entity);
   }

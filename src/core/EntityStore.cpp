@@ -15,6 +15,8 @@
 #include "profiler/Profiler.h"
 #include "scripting/Sol.h"
 
+#include <absl/container/inlined_vector.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -49,20 +51,20 @@ std::string_view prefabName(const Entity& entity) {
 
 void Entity::serialize(WriteStream& out, bool scriptPass) {
   LOG_DEBUG << "Serializing Entity=" << id;
-  // Counted first, so the record needs no second look at the stream.
-  size_t count = 0;
-  for (const auto& entry : components) count += inPass(*entry.second, scriptPass) ? 1 : 0;
-  if (count > 255) {
-    LOG_FAIL << "Cannot save " << toString(*this) << ": " << count << " components in one pass";
-    out.setFailed();
-    count = 255;
-  }
-  out.append(static_cast<uint8_t>(count));
-  size_t written = 0;
+  // In component id order: the hash map's order depends on where its table lies in memory, and
+  // the same entity must save the same bytes every time.
+  absl::InlinedVector<std::pair<uint32_t, Component*>, 16> saved;
   for (const auto& [cid, component] : components) {
-    if (written == count) break;
-    if (!inPass(*component, scriptPass)) continue;
-    ++written;
+    if (inPass(*component, scriptPass)) saved.emplace_back(cid, component.get());
+  }
+  std::sort(saved.begin(), saved.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (saved.size() > 255) {
+    LOG_FAIL << "Cannot save " << toString(*this) << ": " << saved.size() << " components in one pass";
+    out.setFailed();
+    saved.resize(255);
+  }
+  out.append(static_cast<uint8_t>(saved.size()));
+  for (const auto& [cid, component] : saved) {
     out.append(cid);
     if (scriptPass) {
       LOG_DEBUG << "Serializing script component: " << component->getType();
@@ -97,7 +99,15 @@ void Entity::deserialize(ReadStream& in, bool scriptPass) {
       in.deserialize(L, -1);
       lua_pop(L, 1);
     } else {
-      component->deserialize(in);
+      try {
+        component->deserialize(in);
+      } catch (const std::exception& error) {
+        // A damaged record: the component keeps what it had, the rest of the entity's section is
+        // passed over.
+        LOG_WARN << "Loading " << toString(*this) << ": damaged " << component->getType() << " record (" << error.what()
+                 << "); the rest of its record is skipped";
+        return;
+      }
       LOG_DEBUG << "Deserialized component: " << component->getType();
     }
   }

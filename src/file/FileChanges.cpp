@@ -28,6 +28,12 @@ std::vector<std::string>& ignoredFiles() {
   return files;
 }
 
+// "a/b/c" -> "a/b/", "c" -> "" (the root).
+std::string parentDirectory(const std::string& virtualPath) {
+  const size_t slash = virtualPath.rfind('/');
+  return slash == std::string::npos ? std::string() : virtualPath.substr(0, slash + 1);
+}
+
 }  // namespace
 
 void addChangeListener(ChangeListener listener, void* context) { changeListeners().push_back({listener, context}); }
@@ -44,6 +50,19 @@ int64_t processChanges() {
   const std::shared_ptr<VirtualFileSystem> fileSystem = virtualFileSystem;
   if (!fileSystem) return 0;
 
+  // A folder made while the game runs is unknown to the file system until its parent is scanned
+  // again; the files reported inside it (before the folder itself) must resolve.
+  for (const watcher::FileChange& change : changes) {
+    try {
+      if (!isIgnoredChange(change.diskPath) || !std::filesystem::is_directory(change.diskPath)) continue;
+      std::string virtualFolder;
+      if (fileSystem->toVirtualPathFromMounts(change.diskPath, virtualFolder) != 0) continue;
+      fileSystem->markDirty(parentDirectory(virtualFolder));
+    } catch (const std::filesystem::filesystem_error& error) {
+      LOG_WARN << "Folder change " << change.diskPath << " skipped: " << error.what();
+    }
+  }
+
   for (const watcher::FileChange& change : changes) {
     std::string virtualPath;
     try {
@@ -51,8 +70,7 @@ int64_t processChanges() {
       if (std::find(ignoredFiles().begin(), ignoredFiles().end(), change.diskPath) != ignoredFiles().end()) continue;
       if (fileSystem->toVirtualPathFromMounts(change.diskPath, virtualPath) != 0) continue;
       fileSystem->refresh(virtualPath);
-      const size_t slash = virtualPath.rfind('/');
-      fileSystem->markDirty(slash == std::string::npos ? std::string() : virtualPath.substr(0, slash + 1));
+      fileSystem->markDirty(parentDirectory(virtualPath));
     } catch (const std::filesystem::filesystem_error& error) {
       LOG_WARN << "File change " << change.diskPath << " skipped: " << error.what();
       continue;

@@ -10,11 +10,23 @@
 #include "core/EntityManager.h"
 #include "core/Prefab.h"
 #include "core/Scene.h"
+#include "core/image/ImageUtil.h"
+#include "core/SystemManager.h"
+#include "core/effect/AnimationComponent.h"
+#include "core/effect/AttachmentComponent.h"
+#include "core/effect/SpineComponent.h"
+#include "core/resource/Resource.h"
 #include "file/FileAsync.h"
 #include "file/FileChanges.h"
+#include "file/FileQueries.h"
 #include "file/VirtualFileSystem.h"
+#include "game/FrameRate.h"
 #include "game/HotReload.h"
 #include "game/MainLoop.h"
+#include "system/animation/AnimationSystem.h"
+#include "system/animation/AttachmentSystem.h"
+#include "system/debug/DebugRenderer.h"
+#include "system/render/Renderer.h"
 
 #include <SDL2/SDL.h>
 
@@ -27,7 +39,7 @@ namespace torvo {
 
 namespace modules {
 // Everything the game itself needs running; the application module adds the process services.
-Module Game("Game", {&FileSystem, &Var, &Scene});
+Module Game("Game", {&FileSystem, &Var, &Scene, &Renderer, &DebugRenderer, &Font});
 }  // namespace modules
 
 namespace {
@@ -48,6 +60,14 @@ void startUpStep(const char* name, Step&& step) {
   }
 }
 
+// Registers a built-in system, stepped on every call, and associates it with its component kind.
+template <class Kind>
+void registerSystem(const char* name, uint32_t cid) {
+  SystemManager& systems = SystemManager::instance();
+  systems.registerSystem(HashString(name), std::make_unique<Kind>(), 0);
+  systems.associate(HashString(name), cid);
+}
+
 }  // namespace
 
 int main() {
@@ -60,14 +80,14 @@ int main() {
     std::fflush(stdout);
     exitCode = 1;
   } else {
-    run();
+    exitCode = run();
     SDL_Quit();
   }
   application->release();
   return exitCode;
 }
 
-void run() {
+int run() {
   file::VirtualFileSystem& files = *file::virtualFileSystem;
   // Modes: 1 watched, 4 must exist; bit 2 is carried along. Saves outrank everything, mods
   // outrank the data folder.
@@ -86,8 +106,34 @@ void run() {
   binding::State& lua = luaState();
   lua.set("HOT_RELOADING", var::GameEnableHotReloading.get() || var::GameEnableDeveloperMode.get());
   EntityManager& entities = EntityManager::instance();
+  // The window and the GPU come before anything that loads textures or shaders; without them
+  // nothing can be shown, so the game ends here.
+  Renderer& renderer = *Renderer::instance();
+  if (!renderer.initialize(var::GameName.get(), PixelVector(var::GraphicsResolutionWidth.get(), var::GraphicsResolutionHeight.get()),
+                           static_cast<uint32_t>(var::GraphicsWindowMode.get()), var::GraphicsVSync.get(), true)) {
+    LOG_FAIL << "The renderer could not start: the game cannot run without a window";
+    return 1;
+  }
   entities.registerComponents();
+  // The built-in systems exist before any prefab loads, so every prototype can be offered to them.
+  registerSystem<AnimationSystem>("Animation", AnimationComponent::Cid);
+  registerSystem<SpineAnimationSystem>("SpineAnimation", SpineComponent::Cid);
+  registerSystem<AttachmentSystem>("Attachment", AttachmentComponent::Cid);
+  // "Behavior" (BehaviorSystem, "behavior") joins here with the behaviour trees; then "Emitter",
+  // "Particle", "Spawner" and "Overlay".
+  // Images load before the prefabs that name their regions, one after another: a sprite file
+  // built on a base needs the base stored first.
+  image::installLoaders();
+  startUpStep("Loading textures", [] { image::loadImages("textures"); });
   startUpStep("Loading components and prefabs", [&] { Prefab::load(lua, "scripts/components", "scripts/prefabs"); });
+  startUpStep("Loading fonts", [&] {
+    file::enumerate(files, "fonts", [](const std::string& path, const file::FileInfo&, uint64_t) {
+      resource::loadAndWait(resource::ResourceType::Font, path);
+      return int64_t{0};
+    }, 0, std::nullopt, file::Recursive);
+  });
+  const PixelVector windowSize = renderer.getSize();
+  renderer.setCamera(Rect(0, 0, static_cast<float>(windowSize.x), static_cast<float>(windowSize.y)), 1.0f, Rect());
 
   // The loop's clock starts, hot reload is installed and the script hooks are looked up, all
   // before the start scene loads.
@@ -99,6 +145,13 @@ void run() {
   LOG_INFO << "\n" << files.dump();
   startUpStep("Loading the start scene", [&] { SceneManager::instance()->load(var::GameStartScene.get()); });
   Prefab::addToSystems();
+
+  FrameRate frameRate(renderer);
+  loop->setFrameRate(&frameRate);
+  renderer.addLayer(670, RenderPassTypes::Main, [](Renderer& target, RenderLayer&, const PixelRect&) {
+    if (DebugRenderer* debug = DebugRenderer::instance()) debug->draw(target);
+  });
+  if (DebugRenderer* debug = DebugRenderer::instance()) debug->setEnable(var::GameEnableDeveloperMode.get());
 
   lua.set("showDebugInfo", var::GameEnableDeveloperMode.get());
   lua.set("isRunning", true);
@@ -112,6 +165,9 @@ void run() {
   // Script references go before the state does.
   loop.reset();
   DelayedCalls::clear();
+  // The GPU objects and the window go while SDL and the GL driver are still there.
+  renderer.shutdown();
+  return 0;
 }
 
 }  // namespace torvo

@@ -6,7 +6,7 @@ namespace torvo {
 int main();
 
 // Prepares the world, runs the main loop until a script clears `isRunning`, then waits for
-// outstanding file work.
-void run();
+// outstanding file work. Returns the exit code: 1 when the renderer could not start.
+int run();
 
 }  // namespace torvo

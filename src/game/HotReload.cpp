@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "base/WallTime.h"
+#include "core/resource/Resource.h"
 #include "file/FileQueries.h"
 #include "file/Paths.h"
 #include "scripting/Sol.h"
@@ -108,8 +109,8 @@ int64_t reloadChangedFile(void* context, const std::string& path) {
 
   LOG_INFO << "CurrentTime is " << TimeStamp{wallNow(), 23};
   if (!file::exists(path)) return 0;  // deleted
-  // Textures, shaders and level files reload as resources once the resource loader exists; only
-  // scripts reload here. An extension in capitals is not a script.
+  if (resource::reloadChangedFile(path)) return 0;
+  // An extension in capitals is not a script.
   if (file::extensionOf(name) != ".lua") return 0;
   LOG_INFO << "Reloading script " << path;
   const std::string module = dottedModule(withoutFirstComponent(path));

@@ -1,5 +1,7 @@
 #include "game/MainLoop.h"
 
+#include "game/FrameRate.h"
+
 #include "base/DelayedCalls.h"
 #include "base/Log.h"
 #include "base/LuaState.h"
@@ -12,6 +14,7 @@
 #include "game/QuitSignal.h"
 #include "profiler/Profiler.h"
 #include "scripting/Sol.h"
+#include "system/render/Renderer.h"
 
 #include <SDL2/SDL.h>
 
@@ -102,6 +105,13 @@ void MainLoop::runFrame() {
 
   if (scenes) scenes->cleanup();
   EntityManager::instance().cleanup();
+
+  Renderer* renderer = Renderer::instance();
+  if (frameRate_ && renderer) frameRate_->update(frame.time.microseconds, luaGlobalIsTrue("showDebugInfo"), renderer->getSize());
+  if (renderer) {
+    profiler::Zone zone("Render");
+    renderer->render();
+  }
 }
 
 void MainLoop::quit() {
@@ -133,9 +143,10 @@ void MainLoop::handleEvents(bool paused) {
 }
 
 void MainLoop::handleWindowEvent(const SDL_Event& event) {
-  if (event.window.event != SDL_WINDOWEVENT_SIZE_CHANGED || !resolutionResize_.valid()) return;
+  if (event.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) return;
   const PixelVector size(event.window.data1, event.window.data2);
-  callScriptMethod("resolutionResizeEvent Error", resolutionResize_, "invoke", size);
+  if (Renderer* renderer = Renderer::instance()) renderer->resize(size);
+  if (resolutionResize_.valid()) callScriptMethod("resolutionResizeEvent Error", resolutionResize_, "invoke", size);
 }
 
 }  // namespace torvo

@@ -30,6 +30,8 @@ public:
   bool frame();
 
   static uint64_t steadyNanoseconds();
+  // The frame-rate display the loop samples after every update (none: not sampled).
+  void setFrameRate(class FrameRate* frameRate) { frameRate_ = frameRate; }
   const FrameTime& fixedStep() const { return fixedStep_; }
 
 private:
@@ -46,6 +48,7 @@ private:
   int32_t mouseX_ = 0;
   int32_t mouseY_ = 0;
   bool quitting_ = false;
+  class FrameRate* frameRate_ = nullptr;
 
   binding::Object updateStart_;
   binding::Object update_;

@@ -1,29 +1,21 @@
 #include "base/Vector.h"
 #include "scripting/LuaApi.h"
-#include "system/text/TextLua.h"
 
 // Registration functions of areas the engine does not have yet, empty until then. The change that
 // builds an area moves its function next to the area's code and fills it there.
 namespace torvo {
 
-void lua_expose_usertypes_RenderState(binding::StateView) {}
-void lua_expose_usertypes_Animator(binding::StateView) {}
 void lua_expose_usertypes_Audio(binding::StateView) {}
-void lua_expose_usertypes_Resource(binding::StateView) {}
 void lua_expose_usertypes_Terraform(binding::StateView) {}
 void lua_expose_usertypes_Ldtk(binding::StateView) {}
 void lua_expose_usertypes_Locale(binding::StateView) {}
 void lua_expose_usertypes_Element(binding::StateView) {}
-void lua_expose_usertypes_Animation(binding::StateView) {}
 void lua_expose_usertypes_BehaviorTree(binding::StateView) {}
-void lua_expose_usertypes_PhysicsCollision(binding::StateView) {}
 void lua_expose_usertypes_Inventory(binding::StateView) {}
 void lua_expose_usertypes_PlantStage(binding::StateView) {}
 void lua_expose_usertypes_Placement(binding::StateView) {}
-void lua_expose_usertypes_Renderer(binding::StateView) {}
 void lua_expose_usertypes_WorldTime(binding::StateView) {}
 void lua_expose_usertypes_Backdrop(binding::StateView) {}
-void lua_expose_usertypes_Shapes(binding::StateView state) { exposeText(state); }
 void lua_expose_usertypes_BehaviorNodes(binding::StateView) {}
 void lua_expose_usertypes_TileMap(binding::StateView) {}
 void lua_expose_usertypes_Foliage(binding::StateView) {}
@@ -33,7 +25,6 @@ void lua_expose_usertypes_Particles(binding::StateView) {}
 void lua_expose_usertypes_SpatialHash(binding::StateView) {}
 void lua_expose_usertypes_PhysicsWorld(binding::StateView) {}
 void lua_expose_usertypes_Skybox(binding::StateView) {}
-void lua_expose_usertypes_DebugRenderer(binding::StateView) {}
 void lua_expose_usertypes_EntityFinder(binding::StateView) {}
 void lua_expose_usertypes_EntityLayer(binding::StateView) {}
 void lua_expose_usertypes_LightingLayer(binding::StateView) {}

@@ -17,9 +17,14 @@ namespace fs = std::filesystem;
 
 // Listeners are never removed, so one listener records into whichever fixture is running.
 std::vector<std::string>* recording = nullptr;
+// The reported paths that the file system could open when their listeners ran.
+std::vector<std::string>* resolvable = nullptr;
 
 int64_t record(void*, const std::string& virtualPath) {
   if (recording != nullptr) recording->push_back(virtualPath);
+  if (resolvable != nullptr && virtualFileSystem && virtualFileSystem->getFileInfo(virtualPath) == 0) {
+    resolvable->push_back(virtualPath);
+  }
   return 0;
 }
 
@@ -32,9 +37,11 @@ protected:
     files = std::make_shared<VirtualFileSystem>();
     virtualFileSystem = files;
     recording = &reported;
+    resolvable = &opened;
   }
   void TearDown() override {
     recording = nullptr;
+    resolvable = nullptr;
     virtualFileSystem.reset();
     files.reset();
     watcher::stop();
@@ -59,6 +66,7 @@ protected:
 
   std::shared_ptr<VirtualFileSystem> files;
   std::vector<std::string> reported;
+  std::vector<std::string> opened;
 };
 
 TEST_F(Watcher, EditedFileReachesListenersByVirtualPath) {
@@ -90,6 +98,19 @@ TEST_F(Watcher, FoldersAndTemporaryFilesAreSkipped) {
   EXPECT_EQ(std::count(paths.begin(), paths.end(), "new/deeper/inside.lua"), 1) << testing::PrintToString(paths);
   EXPECT_EQ(std::count(paths.begin(), paths.end(), "save.dat"), 1) << testing::PrintToString(paths);
   for (const std::string& path : paths) EXPECT_FALSE(path.ends_with(".tmp") || path.ends_with("/")) << path;
+}
+
+TEST_F(Watcher, FilesOfAFolderMadeWhileWatchingResolve) {
+  write("data/scripts/old.lua", "return 0");
+  mountWatched("", "data/");
+  ASSERT_EQ(files->getFileInfo("scripts/old.lua"), 0);
+  fs::create_directories(dir / "data/scripts/fresh/deeper");
+  write("data/scripts/fresh/deeper/made.lua", "return 1");
+  const auto paths = settle(1);
+  ASSERT_EQ(std::count(paths.begin(), paths.end(), "scripts/fresh/deeper/made.lua"), 1) << testing::PrintToString(paths);
+  EXPECT_EQ(std::count(opened.begin(), opened.end(), "scripts/fresh/deeper/made.lua"), 1) << testing::PrintToString(opened);
+  EXPECT_EQ(files->getFileInfo("scripts/fresh/deeper/made.lua"), 0);
+  EXPECT_EQ(files->getFileInfo("scripts/old.lua"), 0);
 }
 
 TEST_F(Watcher, DeletedFileIsReportedAndNoLongerExists) {

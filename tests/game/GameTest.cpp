@@ -22,6 +22,20 @@ TEST(Game, StartsLogsAndStopsCleanly) {
   EXPECT_NE(dir.read("Gloamwick.log"), firstLog);
 }
 
+TEST(Game, ARendererThatCannotStartEndsTheGameWithAnError) {
+  test::TempDir dir;
+  // No GL library: the window gets no OpenGL context.
+  setenv("SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so", 1);
+  setenv("SDL_VIDEO_GL_DRIVER", "/nonexistent/libGL.so", 1);
+  const auto result = test::runGameUntilStarted(dir.path());
+  unsetenv("SDL_VIDEO_EGL_DRIVER");
+  unsetenv("SDL_VIDEO_GL_DRIVER");
+  EXPECT_EQ(result.exitCode, 1) << result.output;
+  EXPECT_NE(result.output.find("The renderer could not start: the game cannot run without a window"), std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find("Loading the start scene"), std::string::npos);
+}
+
 TEST(Game, CommandLineOverridesReachTheSettings) {
   test::TempDir dir;
   // Level 2 drops the level-3 progress lines; the file log is not attached at all.
@@ -30,7 +44,7 @@ TEST(Game, CommandLineOverridesReachTheSettings) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output.find("CurrentTime is"), std::string::npos) << result.output;
   EXPECT_EQ(result.output.find("flush complete"), std::string::npos) << result.output;
-  EXPECT_TRUE(result.output.ends_with("Quitting...\n")) << result.output;
+  EXPECT_NE(result.output.find("Quitting...\n"), std::string::npos) << result.output;
   EXPECT_EQ(dir.read("Gloamwick.log"), "");
 }
 
@@ -48,6 +62,27 @@ TEST(Game, SampleStartSceneRunsItsFramesAndStops) {
   EXPECT_NE(dir.read("Gloamwick.log").find("update hook called 30 times"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dir / "saves/splash.sav"));
   EXPECT_NE(dir.read("settings.json").find("\"QuitAfterFrames\": 30"), std::string::npos) << dir.read("settings.json");
+}
+
+// The built-in animation systems are registered at start-up, before any scene runs.
+TEST(Game, BuiltInSystemsAreRegistered) {
+  test::TempDir dir;
+  dir.write("data/scripts/scenes/splash.lua", R"(
+    local S = {} S.__index = S
+    function S.create() return setmetatable({}, S) end
+    function S:update()
+      local names = {}
+      for _, name in ipairs({'Animation', 'SpineAnimation', 'Attachment'}) do
+        if SystemManager.getSystem(name) ~= nil then names[#names + 1] = name end
+      end
+      log.info('Systems: ' .. table.concat(names, ' '))
+      isRunning = false
+    end
+    return { scene = S })");
+  const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(),
+                                       [](int) { return false; }, std::chrono::seconds(60));
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("[Main] Systems: Animation SpineAnimation Attachment"), std::string::npos) << result.output;
 }
 
 }  // namespace

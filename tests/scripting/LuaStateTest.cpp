@@ -111,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChunkCase{"HashedStringEquality", "return HashString('a') == HashString('a') and HashString('a') ~= HashString('b')", "true"},
         ChunkCase{"HashStr32", "return hash.hash_str32('')", "2166136261"},
         ChunkCase{"HashStr", "return hash.hash_str('') < 0", "true"},
+        ChunkCase{"LibraryGlobals", "return type(ffi) .. type(bit32) .. tostring(ffi == require('ffi')) .. type(jit)",
+                  "tabletabletruetable"},
         ChunkCase{"TracyTable", "local n = 0 for _ in pairs(tracy) do n = n + 1 end return n", "8"}),
     [](const auto& info) { return std::string(info.param.name); });
 

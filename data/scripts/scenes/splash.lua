@@ -1,5 +1,5 @@
--- The start scene. It builds a small world of lanterns, saves it and loads it back, and counts
--- frames. With the settings entry QuitAfterFrames (an integer in any group of settings.json) it
+-- The start scene. It builds a small world of lanterns, saves it and loads it back, draws the
+-- sample's render layer (render/showcase.lua) and counts frames. With the settings entry QuitAfterFrames (an integer in any group of settings.json) it
 -- ends the game after that many frames.
 local Splash = {}
 Splash.__index = Splash
@@ -33,10 +33,17 @@ function Splash:activate()
   log.info("Splash: " .. countGlowing(lanterns) .. " lanterns saved and loaded")
 
   GameEvents.update:listen(function() self.hooked = self.hooked + 1 end)
+  self.layer = require("render.showcase").add(10)
+
+  -- A wisp carrying a flame: the attachment system keeps the flame on the wisp as it drifts.
+  self.wisp = EntityManager.create("wisp")
+  local flame = EntityManager.create("flame")
+  self.wisp:getAttachment():attach("flame", flame.id, "flame", "flame")
 end
 
 function Splash:update(time)
   self.frames = self.frames + 1
+  self.wisp:getTransform().position.x = 64 + math.sin(self.frames / 30) * 16
 end
 
 -- Runs after the frame's update hook, so both counts cover the same frames.

@@ -58,6 +58,14 @@ uint16_t tryGet(const HashedString& key);
 // valid for the whole run. An id that was never handed out (None included) throws
 // std::out_of_range; `find` answers null instead.
 AtlasRegion& getRegion(uint16_t id);
+
+// Starts loading the image at `source` as a texture (without waiting) and registers the key as a
+// region of it with the rectangle.
+uint16_t add(const HashedString& key, std::string_view source, const PixelRect& rect);
+// Developer mode only: opens the region's image with the desktop's default application
+// (xdg-open, started without a shell). The source must be an image path inside data/; anything
+// else is refused with a log line.
+void openSource(uint16_t id);
 AtlasRegion* find(uint16_t id);
 size_t count();
 

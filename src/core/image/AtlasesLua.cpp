@@ -22,7 +22,11 @@ void lua_expose_usertypes_Atlas(binding::StateView state) {
   state.table("atlases")
       .fn("get", [](HashedString key) { return atlases::get(key); })
       .fn("tryGet", [](HashedString key) { return atlases::tryGet(key); })
-      .fn("getRegion", [](uint16_t id) { return atlases::find(id); });
+      .fn("getRegion", [](uint16_t id) { return atlases::find(id); })
+      .fn("add", [](HashedString key, std::string_view source, const PixelRect& rect) {
+        return atlases::add(key, source, rect);
+      })
+      .fn("openSource", [](uint16_t id) { atlases::openSource(id); });
 }
 
 }  // namespace torvo

@@ -1,4 +1,7 @@
+#include "base/Log.h"
+#include "base/Module.h"
 #include "base/Utf8.h"
+#include "core/resource/Resource.h"
 #include "system/text/Text.h"
 
 #include <absl/container/flat_hash_map.h>
@@ -6,6 +9,10 @@
 #include <cmath>
 
 namespace torvo {
+namespace modules {
+Module Font("Font", {&Renderer}, {}, [] { font::shutdown(); });
+}  // namespace modules
+
 namespace font {
 namespace {
 
@@ -40,8 +47,16 @@ uint32_t packColor(const Color& color) {
   return uint32_t{color.r} << 24 | uint32_t{color.g} << 16 | uint32_t{color.b} << 8 | color.a;
 }
 
+// Font files become faces of the cache; the resource keeps the face's handle as its payload.
+void loadFontResource(ResourceHandle handle, const std::string& path, ReadStream& stream) {
+  uint16_t& face = resource::getFont(handle);
+  face = registerTtf(handle, std::span(stream.data(), stream.size()));
+  if (face == InvalidHandle) LOG_WARN << "Failed to load font " << path;
+}
+
 void init() {
   shutdown();
+  resource::setLoader(resource::ResourceType::Font, loadFontResource);
   Cache& c = cache();
   c.fonts = std::make_unique<FontManager>(AtlasSide);
   c.buffers = std::make_unique<TextBufferManager>(*c.fonts);

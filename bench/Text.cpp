@@ -1,0 +1,96 @@
+// Text: glyph rasterization on first use (alpha and distance-field glyphs of DejaVu Sans), and
+// the per-frame cost of 2,000 strings of 20 characters drawn from a warm cache through a render
+// layer, in a 1280 x 720 window (the offscreen driver when SDL_VIDEODRIVER is unset), vsync off.
+// Counters: frames per second, and the CPU time of queueing, layout and submission per frame.
+
+#include "core/resource/Resource.h"
+#include "file/VirtualFileSystem.h"
+#include "system/render/Renderer.h"
+#include "system/text/Text.h"
+
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using namespace torvo;
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> fontBytes() {
+  std::ifstream file(fs::path(TORVO_SOURCE_DIR) / "data/fonts/DejaVuSans.ttf", std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Every printable ASCII glyph of one font made afresh: the first-use cost of a sized font.
+void GlyphRasterization(benchmark::State& state) {
+  const auto type = static_cast<font::FontType>(state.range(0));
+  const std::vector<uint8_t> bytes = fontBytes();
+  for (auto _ : state) {
+    font::FontManager fonts(512);
+    const font::FontHandle handle = fonts.createFontByPixelSize(fonts.createTtf(bytes), 0, 24, type);
+    for (char32_t c = 32; c < 127; ++c) benchmark::DoNotOptimize(fonts.getGlyphInfo(handle, c));
+  }
+  state.SetItemsProcessed(state.iterations() * 95);
+  state.SetLabel(type == font::Alpha ? "alpha glyphs" : "distance-field glyphs");
+}
+BENCHMARK(GlyphRasterization)->Arg(font::Alpha)->Arg(font::DistanceOutline)->Unit(benchmark::kMillisecond);
+
+void TextFrame(benchmark::State& state) {
+  const fs::path source = TORVO_SOURCE_DIR;
+  const fs::path work = fs::temp_directory_path() / "torvo_bench_text";
+  fs::remove_all(work);
+  fs::create_directories(work / "data/scripts");
+  fs::copy(source / "data/shaders", work / "data/shaders", fs::copy_options::recursive);
+  fs::copy(source / "data/scripts/materials", work / "data/scripts/materials", fs::copy_options::recursive);
+  fs::copy(source / "data/fonts", work / "data/fonts", fs::copy_options::recursive);
+  const fs::path previous = fs::current_path();
+  fs::current_path(work);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  auto files = std::make_shared<file::VirtualFileSystem>();
+  files->mount("", "data/", 0, 0);
+  file::virtualFileSystem = files;
+  Renderer::create();
+  Renderer& renderer = *Renderer::instance();
+  if (!renderer.initialize("bench", PixelVector(1280, 720), SDL_WINDOW_HIDDEN, false, false)) {
+    state.SkipWithError("the renderer did not start");
+    return;
+  }
+  const ResourceHandle handle = resource::loadAndWait(resource::ResourceType::Font, "fonts/DejaVuSans.ttf");
+  std::vector<Text> texts(2000);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    texts[i].handle = handle;
+    texts[i].size = 14;
+    texts[i].value = "Item " + std::to_string(100000 + i) + " x 42 ok";  // 20 characters
+    texts[i].position = PixelVector(static_cast<int32_t>(i % 10) * 128, static_cast<int32_t>(i / 10) * 3);
+    if (state.range(0) == 1 && i % 2 == 0) texts[i].outlineThickness = 1;
+  }
+  double queueSeconds = 0;
+  renderer.addLayer(10, RenderPassTypes::UI, [&](Renderer& r, RenderLayer& layer, const PixelRect&) {
+    const auto begin = std::chrono::steady_clock::now();
+    for (const Text& text : texts) r.draw(text);
+    r.submitLayer(layer);
+    queueSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  });
+  renderer.render();  // warms the glyph cache
+  queueSeconds = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) renderer.render();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.counters["fps"] = static_cast<double>(state.iterations()) / seconds;
+  state.counters["cpu_ms_per_frame"] = queueSeconds * 1000.0 / static_cast<double>(state.iterations());
+  state.SetLabel(state.range(0) == 1 ? "half outlined" : "plain");
+  Renderer::destroy();
+  file::virtualFileSystem.reset();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  fs::current_path(previous);
+}
+BENCHMARK(TextFrame)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,6 @@
+-- The flame a wisp carries: it plays "flame.<tag>" in step with the wisp's "wisp.<tag>" and sits
+-- with its "flame" slice on the wisp's.
+local flame = Prefab.getCurrent()
+flame:addTransform()
+flame:addRender("flame", { layer = 2 })
+flame:addAnimation({})

@@ -1,0 +1,8 @@
+#version 330 core
+in vec2 v_texcoord;
+in vec4 v_color;
+in float v_illumination;
+uniform sampler2D s_texture;
+out vec4 fragColor;
+
+void main() { fragColor = texture(s_texture, v_texcoord) * v_color; }

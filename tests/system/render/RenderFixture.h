@@ -1,0 +1,82 @@
+#pragma once
+
+#include "base/LuaState.h"
+#include "core/image/Atlases.h"
+#include "core/resource/Resource.h"
+#include "file/FileAsync.h"
+#include "file/VirtualFileSystem.h"
+#include "support/GpuDriver.h"
+#include "support/LuaRun.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+#include "system/render/Renderer.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace torvo::test {
+
+// The running renderer on a data folder of its own holding the engine's shaders and material
+// scripts (copied from the sample data) and the test images. `Backend::Recording` draws nothing
+// and keeps what was submitted; `Backend::OpenGL` opens a hidden window under the offscreen driver.
+class RenderFixture : public testing::Test {
+protected:
+  static constexpr int Width = 64;
+  static constexpr int Height = 48;
+
+  void start(gpu::Backend backend) {
+    namespace fs = std::filesystem;
+    const fs::path data = sourceDirectory() / "data";
+    fs::create_directories(dir / "data/scripts");
+    fs::copy(data / "shaders", dir / "data/shaders", fs::copy_options::recursive);
+    fs::copy(data / "scripts/materials", dir / "data/scripts/materials", fs::copy_options::recursive);
+    fs::create_directories(dir / "data/textures");
+    fs::copy_file(sourceDirectory() / "tests/fixtures/images/two_cells.png", dir / "data/textures/two_cells.png");
+    files = std::make_shared<file::VirtualFileSystem>();
+    ASSERT_EQ(files->mount("", "data/", 0, 0), 0);
+    file::virtualFileSystem = files;
+    // Material scripts are required once per state: each renderer runs them afresh.
+    runLua(luaState(), "package.loaded['materials.core'] = nil");
+    if (backend == gpu::Backend::OpenGL) {
+      ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
+    Renderer::create();
+    renderer = Renderer::instance();
+    ASSERT_TRUE(renderer->initialize("render test", PixelVector(Width, Height), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE,
+                                     false, false, backend));
+    if (backend == gpu::Backend::OpenGL) keepGpuDriverLoaded();
+    opengl = backend == gpu::Backend::OpenGL;
+  }
+
+  void TearDown() override {
+    file::waitAll();
+    Renderer::destroy();
+    renderer = nullptr;
+    file::virtualFileSystem.reset();
+    if (opengl) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  // The whole PNG fixture as a region, loaded and waited for.
+  uint16_t loadCells() {
+    resource::loadAndWait(resource::ResourceType::Texture, "textures/two_cells.png");
+    return atlases::get(HashString("two_cells"));
+  }
+
+  // A layer whose callback runs `body`.
+  RenderLayerPtr layer(uint16_t index, RenderPassTypes pass, std::function<void(Renderer&)> body) {
+    return renderer->addLayer(index, pass, [body = std::move(body)](Renderer& r, RenderLayer&, const PixelRect&) { body(r); });
+  }
+
+  TempDir dir;
+  ScopedWorkingDirectory workingFolder{dir.path()};
+  std::shared_ptr<file::VirtualFileSystem> files;
+  Renderer* renderer = nullptr;
+  bool opengl = false;
+};
+
+}  // namespace torvo::test

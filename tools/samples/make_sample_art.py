@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Writes the sample data's sprite files and sprite sheet (data/textures/sample/): a wisp and the
+flame it carries as Aseprite files (frames, a "float" tag, a "flame" slice marking the joint), and
+four gems as a PNG with a JSON sheet. Run it from the repository root; the output is committed."""
+import json, math, struct, zlib
+
+def word(v): return struct.pack('<H', v & 0xFFFF)
+def dword(v): return struct.pack('<I', v & 0xFFFFFFFF)
+def string(t): return word(len(t)) + t.encode()
+
+def chunk(kind, data): return dword(len(data) + 6) + word(kind) + data
+
+def layer(name):
+    return chunk(0x2004, word(1) + word(0) * 4 + word(0) + bytes([255, 0, 0, 0]) + string(name))
+
+def cel(index, w, h, pixels):
+    data = word(index) + word(0) + word(0) + bytes([255]) + word(2) + bytes(7) + word(w) + word(h)
+    return chunk(0x2005, data + zlib.compress(bytes(pixels)))
+
+def tags(entries):
+    data = word(len(entries)) + bytes(8)
+    for start, end, name in entries:
+        data += word(start) + word(end) + bytes([0]) + bytes(8) + bytes([255, 255, 255]) + bytes(1) + string(name)
+    return chunk(0x2018, data)
+
+def slice_(name, x, y, w, h, px, py):
+    data = dword(1) + dword(2) + dword(0) + string(name)
+    data += dword(0) + dword(x) + dword(y) + dword(w) + dword(h) + dword(px) + dword(py)
+    return chunk(0x2022, data)
+
+def sprite(path, w, h, frames, extra):
+    body = b''
+    for i, (duration, pixels) in enumerate(frames):
+        chunks = (extra if i == 0 else []) + [cel(0, w, h, pixels)]
+        payload = b''.join(chunks)
+        body += dword(16 + len(payload)) + word(0xF1FA) + word(len(chunks)) + word(duration) + bytes(2) + dword(len(chunks)) + payload
+    header = word(0xA5E0) + word(len(frames)) + word(w) + word(h) + word(32)
+    header = header + bytes(128 - 4 - len(header))
+    data = dword(128 + len(body)) + header + body
+    open(path, 'wb').write(data)
+
+def glow(w, h, cx, cy, radius, colour):
+    out = []
+    for y in range(h):
+        for x in range(w):
+            d = math.hypot(x + 0.5 - cx, y + 0.5 - cy) / radius
+            a = max(0.0, 1.0 - d)
+            out += [colour[0], colour[1], colour[2], int(255 * min(1.0, a * 1.6))]
+    return out
+
+wisp_frames = [(120, glow(16, 16, 8, 9 + math.sin(i * math.pi / 2), 6.5, (150, 200, 255))) for i in range(4)]
+sprite('data/textures/sample/wisp.aseprite', 16, 16, wisp_frames,
+       [layer('body'), tags([(0, 3, 'float')]), slice_('flame', 6, 0, 4, 4, 8, 2)])
+flame_frames = [(120, glow(8, 8, 4, 4.5 - 0.5 * (i % 2), 3.5 + 0.4 * (i % 3), (255, 170, 60))) for i in range(4)]
+sprite('data/textures/sample/flame.aseprite', 8, 8, flame_frames,
+       [layer('fire'), tags([(0, 3, 'float')]), slice_('flame', 2, 6, 4, 2, 4, 7)])
+
+def png(path, w, h, pixels):
+    raw = b''.join(b'\x00' + bytes(pixels[y * w * 4:(y + 1) * w * 4]) for y in range(h))
+    def block(kind, data): return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    open(path, 'wb').write(b'\x89PNG\r\n\x1a\n' + block(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0)) +
+                           block(b'IDAT', zlib.compress(raw)) + block(b'IEND', b''))
+
+gems = [(230, 70, 90), (90, 200, 120), (90, 140, 240), (240, 210, 80)]
+sheet = [0] * (48 * 12 * 4)
+frames = []
+for i, colour in enumerate(gems):
+    for y in range(12):
+        for x in range(12):
+            inside = abs(x - 5.5) + abs(y - 5.5) <= 6
+            if inside:
+                shade = 1.0 - 0.04 * (x + y)
+                p = ((y * 48) + i * 12 + x) * 4
+                sheet[p:p + 4] = [int(c * max(0.4, shade)) for c in colour] + [255]
+    frames.append({"filename": "gem_%d.png" % i, "frame": {"x": i * 12, "y": 0, "w": 12, "h": 12}})
+png('data/textures/sample/gems.png', 48, 12, sheet)
+json.dump({"frames": frames, "meta": {"image": "gems.png", "size": {"w": 48, "h": 12}}},
+          open('data/textures/sample/gems.json', 'w'), indent=1)
