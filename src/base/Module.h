@@ -65,6 +65,7 @@ extern Module FileLog;     // the file log destination
 extern Module DirectoryWatcher;  // reports changes in watched folders
 extern Module FileSystem;        // the virtual file system
 extern Module Scene;             // the scene manager
+extern Module Input;             // the registry of input contexts
 }  // namespace modules
 
 }  // namespace torvo

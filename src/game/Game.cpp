@@ -27,7 +27,8 @@ namespace torvo {
 
 namespace modules {
 // Everything the game itself needs running; the application module adds the process services.
-Module Game("Game", {&FileSystem, &Var, &Scene});
+// Input starts before the scene manager: a start scene builds its input contexts.
+Module Game("Game", {&FileSystem, &Var, &Input, &Scene});
 }  // namespace modules
 
 namespace {
