@@ -81,25 +81,25 @@ void ComboInput::reset() {
   isPressed = false;
   const Walk walk(walking_);
   if (!walk.entered()) return;
-  for (const auto& input : inputs) input->reset();
+  forEachInput(inputs, [](GameInput& input) { input.reset(); });
 }
 
 bool ComboInput::matches(const SDL_Event& event) const {
   const Walk walk(walking_);
   if (!walk.entered()) return false;
-  return std::all_of(inputs.begin(), inputs.end(), [&](const auto& input) { return input->matches(event); });
+  return allInputs(inputs, [&](const GameInput& input) { return input.matches(event); });
 }
 
 void ComboInput::apply(const SDL_Event& event) {
   const Walk walk(walking_);
   if (!walk.entered()) return;
-  for (const auto& input : inputs) input->apply(event);
+  forEachInput(inputs, [&](GameInput& input) { input.apply(event); });
 }
 
 void ComboInput::update() {
   const Walk walk(walking_);
   if (!walk.entered()) return;
-  isPressed = std::all_of(inputs.begin(), inputs.end(), [](const auto& input) { return input->isPressed; });
+  isPressed = allInputs(inputs, [](const GameInput& input) { return input.isPressed; });
 }
 
 // Small numbers (buttons, axes, click counts) show as the byte itself, as scripts have always

@@ -103,6 +103,25 @@ private:
   mutable bool walking_ = false;
 };
 
+// Binding lists are script containers, and a script may store nil in one: every walk over a list
+// passes over such holes as if they were not there.
+using InputList = std::vector<std::shared_ptr<GameInput>>;
+
+template <class F>
+void forEachInput(const InputList& inputs, F&& visit) {
+  for (const auto& input : inputs) {
+    if (input) visit(*input);
+  }
+}
+
+template <class F>
+bool allInputs(const InputList& inputs, F&& test) {
+  for (const auto& input : inputs) {
+    if (input && !test(*input)) return false;
+  }
+  return true;
+}
+
 // The identities of bindings, back to back, as the texts of combinations and actions show them.
 std::string inputAddresses(const std::vector<std::shared_ptr<GameInput>>& inputs);
 

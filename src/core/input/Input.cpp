@@ -16,7 +16,7 @@ void Input::destroy(const std::shared_ptr<InputAction>& action) {
 void Input::disable() {
   enabled = false;
   for (const auto& action : actions) {
-    for (const auto& input : action->inputs) input->isPressed = false;
+    forEachInput(action->inputs, [](GameInput& input) { input.isPressed = false; });
   }
 }
 

@@ -11,25 +11,22 @@ void InputAction::clear() {
 }
 
 void InputAction::reset() {
-  for (const auto& input : inputs) input->reset();
+  forEachInput(inputs, [](GameInput& input) { input.reset(); });
 }
 
 // Every binding is brought up to date, also after one has been found pressed.
 bool InputAction::bindingsPressed() const {
   bool pressed = false;
-  for (const auto& input : inputs) {
-    input->update();
-    if (!input->isPressed) continue;
-    bool overruled = false;
-    for (const auto& priority : input->priorityInputs) {
-      priority->update();
-      if (priority->isPressed) {
-        overruled = true;
-        break;
-      }
-    }
+  forEachInput(inputs, [&](GameInput& input) {
+    input.update();
+    if (!input.isPressed) return;
+    // The priority inputs are brought up to date only until the first pressed one.
+    const bool overruled = !allInputs(input.priorityInputs, [](GameInput& priority) {
+      priority.update();
+      return !priority.isPressed;
+    });
     pressed = pressed || !overruled;
-  }
+  });
   return pressed;
 }
 
