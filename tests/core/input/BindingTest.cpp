@@ -86,6 +86,12 @@ const std::vector<BindingCase>& cases() {
        R"(local shift = key("KEY_LSHIFT"); local a = key("KEY_A"); a.priorityInputs[1] = shift
           action("a", a); action("shift", shift))",
        {down(SDLK_LSHIFT), down(SDLK_a), Steps{}, seen("shift+"), up(SDLK_LSHIFT), Steps{}, seen("a+ shift-")}},
+      {"PressHoldAndReleaseEachShowForOneStep",
+       R"(action("a", key("KEY_A"))
+          function flags() return (a.justPressed and "P" or "-") .. (a.isPressed and "H" or "-") .. (a.justReleased and "R" or "-") end)",
+       {down(SDLK_a), Expect{"flags()", "---"}, Steps{}, Expect{"flags()", "PH-"}, Steps{}, Expect{"flags()", "-H-"},
+        up(SDLK_a), down(SDLK_a), Steps{}, Expect{"flags()", "-H-"}, up(SDLK_a), Steps{}, Expect{"flags()", "--R"},
+        Steps{}, Expect{"flags()", "---"}, seen("a+ a-")}},
       {"RequireReleaseOnAHeldAction", R"(action("a", key("KEY_A")))",
        {down(SDLK_a), Steps{}, seen("a+"), Expect{"a:requireRelease()", ""}, Steps{3}, seen(""),
         Expect{"a.isPressed", "true"}, up(SDLK_a), Steps{}, seen("a-"),
