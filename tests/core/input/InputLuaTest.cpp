@@ -165,9 +165,9 @@ TEST_F(InputLua, RegistryAndContextFunctions) {
 
 TEST_F(InputLua, HostileBindingListsDoNotCrash) {
   lua(R"(
-    loop = ComboInput.new(); loop.inputs[1] = loop; loop.inputs[2] = key("KEY_L")
-    loop.priorityInputs[1] = loop
-    action("loop", loop)
+    selfish = ComboInput.new(); selfish.inputs[1] = selfish; selfish.inputs[2] = key("KEY_L")
+    selfish.priorityInputs[1] = selfish
+    action("loop", selfish)
     holes = action("holes", key("KEY_H"))
     nothing = action("nothing", key("KEY_H")); nothing.inputs[1] = nil
     nothing.inputs[2] = key("KEY_N"); nothing.inputs[2].priorityInputs[1] = nil
@@ -180,6 +180,11 @@ TEST_F(InputLua, HostileBindingListsDoNotCrash) {
   lua("input:reset(); loop:requireRelease()");
   step();
   EXPECT_EQ(eval("seen()"), "holes+ holes-");
+  // A combination that holds itself is a cycle of owners: only the script can break it.
+  lua("selfish.inputs[1] = nil; selfish.priorityInputs[1] = nil");
+  send(keyEvent(true, SDLK_l));
+  step();
+  EXPECT_EQ(eval("seen()"), "loop+");
 }
 
 TEST_F(InputLua, AFailingListenerIsLoggedAndDropped) {
