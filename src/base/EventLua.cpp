@@ -3,6 +3,7 @@
 #include "base/Time.h"
 #include "core/Entity.h"
 #include "core/render/PhysicsComponent.h"
+#include "core/input/InputAction.h"
 #include "scripting/LuaApi.h"
 
 #include <string>
@@ -42,6 +43,7 @@ void lua_expose_usertypes_Event(binding::StateView state) {
   registerEvent<FrameTime>(state, "EventUpdate");
   registerEvent<int, int>(state, "EventTime");
   registerEvent<Entity&, PhysicsCollision&>(state, "EventCollision");
+  registerEvent<std::shared_ptr<InputAction>>(state, "EventInput");
 }
 
 }  // namespace torvo

@@ -68,6 +68,7 @@ extern Module Scene;             // the scene manager
 extern Module Renderer;          // the renderer (window, passes, materials)
 extern Module DebugRenderer;     // timed debug outlines
 extern Module Font;              // the font cache (its stop frees fonts while the GPU runs)
+extern Module Input;             // the registry of input contexts
 }  // namespace modules
 
 }  // namespace torvo

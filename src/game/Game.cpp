@@ -39,7 +39,9 @@ namespace torvo {
 
 namespace modules {
 // Everything the game itself needs running; the application module adds the process services.
-Module Game("Game", {&FileSystem, &Var, &Scene, &Renderer, &DebugRenderer, &Font});
+// Modules start in this order: the renderer (and what draws through it) before input, input
+// before the scene manager (a start scene builds its input contexts).
+Module Game("Game", {&FileSystem, &Var, &Renderer, &DebugRenderer, &Font, &Input, &Scene});
 }  // namespace modules
 
 namespace {

@@ -9,6 +9,7 @@
 #include "core/ScriptCall.h"
 #include "core/Scene.h"
 #include "core/SystemManager.h"
+#include "core/input/InputManager.h"
 #include "file/FileAsync.h"
 #include "file/FileChanges.h"
 #include "game/QuitSignal.h"
@@ -82,6 +83,7 @@ void MainLoop::runFrame() {
   if (!paused) advanceGameTicks(frame.gameClockMilliseconds);
   SceneManager* scenes = SceneManager::instance();
   SystemManager& systems = SystemManager::instance();
+  InputManager* input = InputManager::instance();
 
   file::process();
   file::processChanges();
@@ -93,6 +95,7 @@ void MainLoop::runFrame() {
   for (uint32_t step = 0; step < frame.fixedSteps; ++step) {
     if (!paused) {
       DelayedCalls::tick(fixedStep_);
+      if (input) input->updateFixed(fixedStep_);
       systems.updateFixed(fixedStep_);
       if (scenes) scenes->updateFixed(fixedStep_);
     }
@@ -134,6 +137,8 @@ void MainLoop::handleEvents(bool paused) {
     SceneManager* scenes = SceneManager::instance();
     if (!paused && scenes && scenes->handleEvent(Vector(static_cast<float>(mouseX_), static_cast<float>(mouseY_)), event))
       continue;
+    // Bindings see events also while paused; the actions catch up at the first unpaused step.
+    if (InputManager* input = InputManager::instance()) input->handleEvent(event);
     if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
       quit();
       break;

@@ -19,7 +19,6 @@ void lua_expose_usertypes_Backdrop(binding::StateView) {}
 void lua_expose_usertypes_BehaviorNodes(binding::StateView) {}
 void lua_expose_usertypes_TileMap(binding::StateView) {}
 void lua_expose_usertypes_Foliage(binding::StateView) {}
-void lua_expose_usertypes_Input(binding::StateView) {}
 void lua_expose_usertypes_WorldGenerator(binding::StateView) {}
 void lua_expose_usertypes_Particles(binding::StateView) {}
 void lua_expose_usertypes_SpatialHash(binding::StateView) {}
@@ -52,7 +51,6 @@ void lua_expose_usertypes_ScrollList(binding::StateView) {}
 void lua_expose_usertypes_UIManager(binding::StateView) {}
 void lua_expose_usertypes_UIVertices(binding::StateView) {}
 void lua_expose_usertypes_TileEnums(binding::StateView) {}
-void lua_expose_usertypes_Keyboard(binding::StateView) {}
 void lua_expose_usertypes_LootType(binding::StateView) {}
 void lua_expose_usertypes_UIEnums(binding::StateView) {}
 // The SCHEMA fields of the LDtk usertypes come with the LDtk area; TileVector's hash is here already.

@@ -1,11 +1,43 @@
 -- The start scene. It builds a small world of lanterns, saves it and loads it back, draws the
--- sample's render layer (render/showcase.lua) and counts frames. With the settings entry QuitAfterFrames (an integer in any group of settings.json) it
--- ends the game after that many frames.
+-- sample's render layer (render/showcase.lua) and counts frames. The arrow keys (or WASD) carry
+-- the first lantern around. With the settings entry QuitAfterFrames (an integer in any group of
+-- settings.json) it ends the game after that many frames.
 local Splash = {}
 Splash.__index = Splash
 
+-- Pixels per fixed step while a move is held.
+local Speed = 2
+local Moves = {
+  { x = -1, y = 0, keys = { "KEY_LEFT", "KEY_A" } },
+  { x = 1, y = 0, keys = { "KEY_RIGHT", "KEY_D" } },
+  { x = 0, y = -1, keys = { "KEY_UP", "KEY_W" } },
+  { x = 0, y = 1, keys = { "KEY_DOWN", "KEY_S" } },
+}
+local InputId = 1
+
 function Splash.create()
-  return setmetatable({ frames = 0, hooked = 0 }, Splash)
+  return setmetatable({ frames = 0, hooked = 0, lantern = { x = 0, y = 0 } }, Splash)
+end
+
+-- One action per direction: it moves the lantern every fixed step while held and reports where
+-- the lantern stopped.
+function Splash:bindMoves()
+  local input = InputManager.create(InputId)
+  for _, move in ipairs(Moves) do
+    local action = input:create()
+    for i, key in ipairs(move.keys) do action.inputs[i] = KeyInput.new(Keyboard[key], KeyModifier.MOD_NONE) end
+    action.whilePressed:listen(function()
+      self.lantern.x = self.lantern.x + move.x * Speed
+      self.lantern.y = self.lantern.y + move.y * Speed
+      return true
+    end)
+    action.onChange:listen(function(changed)
+      if not changed.isPressed then
+        log.info("Splash: lantern moved to (" .. self.lantern.x .. ", " .. self.lantern.y .. ")")
+      end
+      return true
+    end)
+  end
 end
 
 local function countGlowing(ids)
@@ -39,6 +71,11 @@ function Splash:activate()
   self.wisp = EntityManager.create("wisp")
   local flame = EntityManager.create("flame")
   self.wisp:getAttachment():attach("flame", flame.id, "flame", "flame")
+  self:bindMoves()
+end
+
+function Splash:deactivate()
+  InputManager.destroy(InputId)
 end
 
 function Splash:update(time)
