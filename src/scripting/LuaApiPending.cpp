@@ -8,11 +8,9 @@ namespace torvo {
 void lua_expose_usertypes_RenderState(binding::StateView) {}
 void lua_expose_usertypes_Animator(binding::StateView) {}
 void lua_expose_usertypes_Atlas(binding::StateView) {}
-void lua_expose_usertypes_Audio(binding::StateView) {}
 void lua_expose_usertypes_Resource(binding::StateView) {}
 void lua_expose_usertypes_Terraform(binding::StateView) {}
 void lua_expose_usertypes_Ldtk(binding::StateView) {}
-void lua_expose_usertypes_Locale(binding::StateView) {}
 void lua_expose_usertypes_Element(binding::StateView) {}
 void lua_expose_usertypes_Animation(binding::StateView) {}
 void lua_expose_usertypes_BehaviorTree(binding::StateView) {}
@@ -68,7 +66,6 @@ void lua_expose_usertypes_UIEnums(binding::StateView) {}
 void lua_expose_usertypes_LdtkSchema(binding::StateView state) {
   state.usertype<TileVector>().fn("hash", &TileVector::hash);  // the key that < compares
 }
-void lua_expose_usertypes_FMOD(binding::StateView) {}
 void lua_expose_usertypes_Item(binding::StateView) {}
 
 }  // namespace torvo
