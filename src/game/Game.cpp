@@ -5,11 +5,14 @@
 #include "base/Log.h"
 #include "base/LuaState.h"
 #include "base/Module.h"
+#include "base/Settings.h"
 #include "base/Vars.h"
 #include "base/WallTime.h"
 #include "core/EntityManager.h"
 #include "core/Prefab.h"
 #include "core/Scene.h"
+#include "core/audio/Audio.h"
+#include "core/locale/Locale.h"
 #include "file/FileAsync.h"
 #include "file/FileChanges.h"
 #include "file/VirtualFileSystem.h"
@@ -27,7 +30,7 @@ namespace torvo {
 
 namespace modules {
 // Everything the game itself needs running; the application module adds the process services.
-Module Game("Game", {&FileSystem, &Var, &Scene});
+Module Game("Game", {&FileSystem, &Var, &Audio, &Locale, &Scene});
 }  // namespace modules
 
 namespace {
@@ -45,6 +48,20 @@ void startUpStep(const char* name, Step&& step) {
     step();
   } catch (const std::exception& error) {
     LOG_FAIL << name << " failed: " << error.what();
+  }
+}
+
+// The player's volumes are whole percentages in the settings store; buses are indices into the
+// first loaded bank's bus list (the AudioBus enum).
+void applyVolumeSettings() {
+  auto volume = [](const char* key) -> std::optional<float> {
+    const std::optional<int32_t> percent = settings::findInt(HashString(key));
+    return percent ? std::optional<float>(static_cast<float>(*percent) / 100.0f) : std::nullopt;
+  };
+  if (auto master = volume("MasterVolume")) audio::setVolume(11, *master);
+  if (auto music = volume("MusicVolume")) audio::setVolume(5, *music);
+  if (auto sfx = volume("SfxVolume")) {
+    for (int bus : {4, 1, 2}) audio::setVolume(bus, *sfx);
   }
 }
 
@@ -87,7 +104,13 @@ void run() {
   lua.set("HOT_RELOADING", var::GameEnableHotReloading.get() || var::GameEnableDeveloperMode.get());
   EntityManager& entities = EntityManager::instance();
   entities.registerComponents();
+  startUpStep("Loading localizations", [] { locale::load("scripts/localizations"); });
+  locale::change(var::GameLocaleCode.get());
   startUpStep("Loading components and prefabs", [&] { Prefab::load(lua, "scripts/components", "scripts/prefabs"); });
+  // The master bank first: its bus list gives the bus indices. The strings bank names the events.
+  audio::loadBankFile("audio/Desktop/Master.bank");
+  audio::loadBankFile("audio/Desktop/Master.strings.bank");
+  applyVolumeSettings();
 
   // The loop's clock starts, hot reload is installed and the script hooks are looked up, all
   // before the start scene loads.

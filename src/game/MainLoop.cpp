@@ -7,6 +7,7 @@
 #include "core/ScriptCall.h"
 #include "core/Scene.h"
 #include "core/SystemManager.h"
+#include "core/audio/Audio.h"
 #include "file/FileAsync.h"
 #include "file/FileChanges.h"
 #include "game/QuitSignal.h"
@@ -82,6 +83,7 @@ void MainLoop::runFrame() {
 
   file::process();
   file::processChanges();
+  audio::update();
   if (scenes) scenes->updateStart(frame.time);
   callHook(updateStart_, "updateStartEvent Error", frame.time);
 
