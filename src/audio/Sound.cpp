@@ -84,6 +84,11 @@ std::shared_ptr<const Sound> decodeSound(std::span<const std::byte> bytes, int r
     *error = SDL_GetError();
     return nullptr;
   }
+  // The resampler holds back a tail that flushing does not give out: silence pushed after the
+  // sound carries the tail through, and the output is cut to the sound's own length.
+  const auto frames = static_cast<int64_t>(decoded.size()) / info.channels;
+  const auto length = static_cast<size_t>((frames * rate + info.samplerate / 2) / info.samplerate);
+  decoded.resize(decoded.size() + static_cast<size_t>(info.samplerate / 4 * info.channels), 0.0f);
   if (SDL_AudioStreamPut(stream.get(), decoded.data(), static_cast<int>(decoded.size() * sizeof(float))) != 0 ||
       SDL_AudioStreamFlush(stream.get()) != 0) {
     *error = SDL_GetError();
@@ -93,7 +98,7 @@ std::shared_ptr<const Sound> decodeSound(std::span<const std::byte> bytes, int r
   sound->samples.resize(static_cast<size_t>(available) / sizeof(float) / 2 * 2);
   const int got = SDL_AudioStreamGet(stream.get(), sound->samples.data(),
                                      static_cast<int>(sound->samples.size() * sizeof(float)));
-  sound->samples.resize(static_cast<size_t>(std::max(got, 0)) / sizeof(float) / 2 * 2);
+  sound->samples.resize(std::min(static_cast<size_t>(std::max(got, 0)) / sizeof(float) / 2, length) * 2);
   return sound;
 }
 

@@ -74,10 +74,13 @@ auto parameterLabel(const std::string& name, const std::string& label) {
 
 // ---- module ----
 
-void startModule() {
+void startModule() { startModule(SystemOptions{}); }
+
+void startModule(SystemOptions options) {
   State& s = state();
-  SystemOptions options;
-  options.readFile = &readFile;
+  if (!options.readFile) options.readFile = &readFile;
+  s.banks.clear();
+  s.system.reset();
   s.system = std::make_unique<SoundSystem>(std::move(options));
   s.listener = Attributes3D{};
   s.listener.forward = {0, 0, -1};
@@ -245,7 +248,7 @@ void EventInstance::setPosition(const Vector& position) {
 }  // namespace audio
 
 namespace modules {
-Module Audio("Audio", {}, audio::startModule, audio::stopModule);
+Module Audio("Audio", {}, [] { audio::startModule(); }, audio::stopModule);
 }
 
 }  // namespace torvo

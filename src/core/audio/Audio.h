@@ -53,6 +53,9 @@ private:
 };
 
 void startModule();
+// Starts with other options than the module's (tests render the mix by hand); keeps readFile
+// reading through the virtual file system unless the options give their own.
+void startModule(SystemOptions options);
 void stopModule();
 // The running sound system, or null while the module is stopped.
 SoundSystem* system();
