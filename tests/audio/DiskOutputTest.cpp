@@ -1,0 +1,140 @@
+// The mix as the device receives it: SDL's disk audio driver writes every buffer the callback
+// fills to a file, which the tests read back as interleaved stereo floats.
+
+#include "audio/SoundSystem.h"
+#include "support/AudioSamples.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+namespace torvo::audio {
+namespace {
+
+using test::bytesOf;
+using test::peak;
+
+const std::string Bank = test::bankJson(R"([{"id": "sfx", "parent": 1}, {"id": "master", "parent": null}])", R"([
+  {"id": "e-sine", "sound": "sine440.wav", "bus": 0, "volume": 0.8},
+  {"id": "e-loop", "sound": "sine440.wav", "bus": 0, "loop": true},
+  {"id": "e-spatial", "sound": "sine440.wav", "bus": 0, "spatial": true, "minDistance": 1, "maxDistance": 20}])",
+                                        R"("strings": {"event:/sine": "e-sine", "event:/loop": "e-loop",
+                                                       "event:/spatial": "e-spatial"})");
+
+class DiskOutput : public testing::Test {
+protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (dir / "out.raw").c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+
+  // Runs the system for `seconds` with an update every 10 ms; `at` is called before each update
+  // with the seconds passed. Returns what the device received.
+  std::vector<float> record(float seconds, const std::function<void(SoundSystem&, BankHandle, float)>& at) {
+    {
+      SystemOptions options;
+      options.readFile = [](const std::string& path) { return test::audioSample(path); };
+      SoundSystem sounds(options);
+      if (!sounds.hasDevice()) return {};
+      rate = sounds.sampleRate();
+      BankHandle bank;
+      EXPECT_EQ(sounds.loadBank(bytesOf(Bank), "disk.bank", &bank), Result::Ok);
+      const auto begin = std::chrono::steady_clock::now();
+      for (float passed = 0; passed < seconds;
+           passed = std::chrono::duration<float>(std::chrono::steady_clock::now() - begin).count()) {
+        at(sounds, bank, passed);
+        sounds.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    const std::string bytes = test::readFile(dir / "out.raw");
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+  }
+
+  static void startOnce(SoundSystem& sounds, const char* path, float passed, const Vector3& position = {}) {
+    if (passed > 0) return;
+    EventHandle event;
+    InstanceHandle instance;
+    ASSERT_EQ(sounds.getEvent(path, &event), Result::Ok);
+    ASSERT_EQ(sounds.createInstance(event, &instance), Result::Ok);
+    Attributes3D attributes;
+    attributes.position = position;
+    sounds.set3DAttributes(instance, attributes);
+    sounds.start(instance);
+    sounds.release(instance);
+  }
+
+  test::TempDir dir;
+  int rate = 0;
+};
+
+TEST_F(DiskOutput, AOneShotPlaysAtTheGainOfItsBus) {
+  const std::vector<float> out = record(0.4f, [](SoundSystem& sounds, BankHandle bank, float passed) {
+    if (passed == 0) sounds.setBusVolume(bank, 0, 0.5f);
+    startOnce(sounds, "event:/sine", passed);
+  });
+  if (out.empty()) GTEST_SKIP() << "no disk audio driver";
+  EXPECT_NEAR(peak(out, 0), 0.5f * 0.8f * 0.5f, 0.005f);
+  EXPECT_NEAR(peak(out, 1), 0.5f * 0.8f * 0.5f, 0.005f);
+  // The 0.25 s sine plays once: about that many frames are sounding.
+  const auto sounding = std::count_if(out.begin(), out.end(), [](float sample) { return std::abs(sample) > 0.01f; });
+  EXPECT_NEAR(static_cast<double>(sounding) / 2 / rate, 0.25 * 0.95, 0.03);
+}
+
+TEST_F(DiskOutput, AMutedMasterBusIsSilent) {
+  const std::vector<float> out = record(0.3f, [](SoundSystem& sounds, BankHandle bank, float passed) {
+    if (passed == 0) sounds.setBusVolume(bank, 1, 0);
+    startOnce(sounds, "event:/sine", passed);
+  });
+  if (out.empty()) GTEST_SKIP() << "no disk audio driver";
+  EXPECT_GT(out.size(), 0u);
+  EXPECT_EQ(peak(out, 0), 0.0f);
+  EXPECT_EQ(peak(out, 1), 0.0f);
+}
+
+TEST_F(DiskOutput, ASpatialEventFarBeyondItsMaxDistanceIsSilent) {
+  const std::vector<float> out = record(0.3f, [](SoundSystem& sounds, BankHandle, float passed) {
+    startOnce(sounds, "event:/spatial", passed, {5000, 0, 0});
+  });
+  if (out.empty()) GTEST_SKIP() << "no disk audio driver";
+  EXPECT_EQ(peak(out, 0), 0.0f);
+  EXPECT_EQ(peak(out, 1), 0.0f);
+}
+
+TEST_F(DiskOutput, ALoopStopsOnStop) {
+  InstanceHandle loop;
+  const std::vector<float> out = record(0.6f, [&](SoundSystem& sounds, BankHandle, float passed) {
+    if (passed == 0) {
+      EventHandle event;
+      sounds.getEvent("event:/loop", &event);
+      sounds.createInstance(event, &loop);
+      sounds.start(loop);
+    } else if (passed > 0.35f) {
+      sounds.stop(loop, StopMode::Immediate);
+    }
+  });
+  if (out.empty()) GTEST_SKIP() << "no disk audio driver";
+  const size_t split = static_cast<size_t>(rate) * 2 * 3 / 10;  // 0.3 s: longer than the sound
+  ASSERT_GT(out.size(), split + static_cast<size_t>(rate) / 5);
+  EXPECT_NEAR(peak(std::span<const float>(out).subspan(0, split), 0), 0.5f, 0.005f);
+  // The last 0.1 s come after the stop.
+  const std::span<const float> tail = std::span<const float>(out).last(static_cast<size_t>(rate) / 5);
+  EXPECT_EQ(peak(tail, 0), 0.0f);
+  EXPECT_EQ(peak(tail, 1), 0.0f);
+}
+
+}  // namespace
+}  // namespace torvo::audio
