@@ -3,6 +3,7 @@
 
 #include "audio/SoundSystem.h"
 #include "support/AudioSamples.h"
+#include "support/CaptureLog.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,40 @@ TEST_F(DiskOutput, ALoopStopsOnStop) {
   const std::span<const float> tail = std::span<const float>(out).last(static_cast<size_t>(rate) / 5);
   EXPECT_EQ(peak(tail, 0), 0.0f);
   EXPECT_EQ(peak(tail, 1), 0.0f);
+}
+
+// With no device at all the system says so once and plays by the clock: states still advance.
+TEST(NoAudioDevice, OperationsAnswerAndStatesAdvanceByTime) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  test::CaptureLog log;
+  SystemOptions options;
+  options.readFile = [](const std::string& path) { return test::audioSample(path); };
+  SoundSystem sounds(options);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_FALSE(sounds.hasDevice());
+  EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                          [](const auto& line) { return line.text.starts_with("No audio output"); }),
+            1);
+
+  BankHandle bank;
+  ASSERT_EQ(sounds.loadBank(bytesOf(Bank), "disk.bank", &bank), Result::Ok);
+  float volume = 0;
+  EXPECT_EQ(sounds.setBusVolume(bank, 0, 0.5f), Result::Ok);
+  EXPECT_EQ(sounds.getBusVolume(bank, 0, &volume), Result::Ok);
+  EXPECT_EQ(volume, 0.5f);
+  EventHandle event;
+  InstanceHandle instance;
+  ASSERT_EQ(sounds.getEvent("event:/sine", &event), Result::Ok);
+  ASSERT_EQ(sounds.createInstance(event, &instance), Result::Ok);
+  sounds.start(instance);
+  sounds.update();
+  PlaybackState state = PlaybackState::Stopped;
+  sounds.getPlaybackState(instance, &state);
+  EXPECT_EQ(state, PlaybackState::Playing);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the sound lasts 0.25 s
+  sounds.update();
+  sounds.getPlaybackState(instance, &state);
+  EXPECT_EQ(state, PlaybackState::Stopped);
 }
 
 }  // namespace
