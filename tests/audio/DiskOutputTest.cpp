@@ -117,24 +117,27 @@ TEST_F(DiskOutput, ASpatialEventFarBeyondItsMaxDistanceIsSilent) {
 
 TEST_F(DiskOutput, ALoopStopsOnStop) {
   InstanceHandle loop;
-  const std::vector<float> out = record(0.6f, [&](SoundSystem& sounds, BankHandle, float passed) {
+  const std::vector<float> out = record(0.8f, [&](SoundSystem& sounds, BankHandle, float passed) {
     if (passed == 0) {
       EventHandle event;
       sounds.getEvent("event:/loop", &event);
       sounds.createInstance(event, &loop);
       sounds.start(loop);
-    } else if (passed > 0.35f) {
+    } else if (passed > 0.45f) {
       sounds.stop(loop, StopMode::Immediate);
     }
   });
   if (out.empty()) GTEST_SKIP() << "no disk audio driver";
-  const size_t split = static_cast<size_t>(rate) * 2 * 3 / 10;  // 0.3 s: longer than the sound
-  ASSERT_GT(out.size(), split + static_cast<size_t>(rate) / 5);
-  EXPECT_NEAR(peak(std::span<const float>(out).subspan(0, split), 0), 0.5f, 0.005f);
-  // The last 0.1 s come after the stop.
-  const std::span<const float> tail = std::span<const float>(out).last(static_cast<size_t>(rate) / 5);
-  EXPECT_EQ(peak(tail, 0), 0.0f);
-  EXPECT_EQ(peak(tail, 1), 0.0f);
+  // The device plays silence until the bank has loaded: time counts from the first sound.
+  const auto sounding = [](float sample) { return std::abs(sample) > 0.01f; };
+  const auto first = std::find_if(out.begin(), out.end(), sounding);
+  ASSERT_NE(first, out.end());
+  const size_t last = static_cast<size_t>(std::find_if(out.rbegin(), out.rend(), sounding).base() - out.begin());
+  const double seconds = static_cast<double>(last - static_cast<size_t>(first - out.begin())) / 2 / rate;
+  EXPECT_GT(seconds, 0.3);  // longer than the 0.25 s sound: it looped
+  EXPECT_NEAR(peak(std::span<const float>(first, out.begin() + static_cast<std::ptrdiff_t>(last)), 0), 0.5f, 0.005f);
+  // After the stop the device receives silence.
+  EXPECT_GT(static_cast<double>(out.size() - last) / 2 / rate, 0.1);
 }
 
 // With no device at all the system says so once and plays by the clock: states still advance.
