@@ -5,16 +5,19 @@
 #include "base/Log.h"
 #include "base/LuaState.h"
 #include "base/Module.h"
+#include "base/Settings.h"
 #include "base/Vars.h"
 #include "base/WallTime.h"
 #include "core/EntityManager.h"
 #include "core/Prefab.h"
 #include "core/Scene.h"
-#include "core/image/ImageUtil.h"
 #include "core/SystemManager.h"
+#include "core/audio/Audio.h"
 #include "core/effect/AnimationComponent.h"
 #include "core/effect/AttachmentComponent.h"
 #include "core/effect/SpineComponent.h"
+#include "core/image/ImageUtil.h"
+#include "core/locale/Locale.h"
 #include "core/resource/Resource.h"
 #include "file/FileAsync.h"
 #include "file/FileChanges.h"
@@ -39,9 +42,9 @@ namespace torvo {
 
 namespace modules {
 // Everything the game itself needs running; the application module adds the process services.
-// Modules start in this order: the renderer (and what draws through it) before input, input
-// before the scene manager (a start scene builds its input contexts).
-Module Game("Game", {&FileSystem, &Var, &Renderer, &DebugRenderer, &Font, &Input, &Scene});
+// Modules start in this order: the renderer (and what draws through it), audio, localization,
+// input, then the scene manager (a start scene builds its input contexts).
+Module Game("Game", {&FileSystem, &Var, &Renderer, &DebugRenderer, &Font, &Audio, &Locale, &Input, &Scene});
 }  // namespace modules
 
 namespace {
@@ -68,6 +71,20 @@ void registerSystem(const char* name, uint32_t cid) {
   SystemManager& systems = SystemManager::instance();
   systems.registerSystem(HashString(name), std::make_unique<Kind>(), 0);
   systems.associate(HashString(name), cid);
+}
+
+// The player's volumes are whole percentages in the settings store; buses are indices into the
+// first loaded bank's bus list (the AudioBus enum).
+void applyVolumeSettings() {
+  auto volume = [](const char* key) -> std::optional<float> {
+    const std::optional<int32_t> percent = settings::findInt(HashString(key));
+    return percent ? std::optional<float>(static_cast<float>(*percent) / 100.0f) : std::nullopt;
+  };
+  if (auto master = volume("MasterVolume")) audio::setVolume(11, *master);
+  if (auto music = volume("MusicVolume")) audio::setVolume(5, *music);
+  if (auto sfx = volume("SfxVolume")) {
+    for (int bus : {4, 1, 2}) audio::setVolume(bus, *sfx);
+  }
 }
 
 }  // namespace
@@ -123,6 +140,8 @@ int run() {
   registerSystem<AttachmentSystem>("Attachment", AttachmentComponent::Cid);
   // "Behavior" (BehaviorSystem, "behavior") joins here with the behaviour trees; then "Emitter",
   // "Particle", "Spawner" and "Overlay".
+  startUpStep("Loading localizations", [] { locale::load("scripts/localizations"); });
+  locale::change(var::GameLocaleCode.get());
   // Images load before the prefabs that name their regions, one after another: a sprite file
   // built on a base needs the base stored first.
   image::installLoaders();
@@ -134,8 +153,13 @@ int run() {
       return int64_t{0};
     }, 0, std::nullopt, file::Recursive);
   });
+  // The master bank first: its bus list gives the bus indices. The strings bank names the events.
+  audio::installBankLoader();
+  resource::loadByKey(resource::ResourceType::Audio, HashString("audio/Desktop/Master.bank"));
+  resource::loadByKey(resource::ResourceType::Audio, HashString("audio/Desktop/Master.strings.bank"));
   const PixelVector windowSize = renderer.getSize();
   renderer.setCamera(Rect(0, 0, static_cast<float>(windowSize.x), static_cast<float>(windowSize.y)), 1.0f, Rect());
+  applyVolumeSettings();
 
   // The loop's clock starts, hot reload is installed and the script hooks are looked up, all
   // before the start scene loads.

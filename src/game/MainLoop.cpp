@@ -9,6 +9,7 @@
 #include "core/ScriptCall.h"
 #include "core/Scene.h"
 #include "core/SystemManager.h"
+#include "core/audio/Audio.h"
 #include "core/input/InputManager.h"
 #include "file/FileAsync.h"
 #include "file/FileChanges.h"
@@ -87,6 +88,7 @@ void MainLoop::runFrame() {
 
   file::process();
   file::processChanges();
+  audio::update();
   if (scenes) scenes->updateStart(frame.time);
   callHook(updateStart_, "updateStartEvent Error", frame.time);
 

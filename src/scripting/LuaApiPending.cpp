@@ -5,10 +5,8 @@
 // builds an area moves its function next to the area's code and fills it there.
 namespace torvo {
 
-void lua_expose_usertypes_Audio(binding::StateView) {}
 void lua_expose_usertypes_Terraform(binding::StateView) {}
 void lua_expose_usertypes_Ldtk(binding::StateView) {}
-void lua_expose_usertypes_Locale(binding::StateView) {}
 void lua_expose_usertypes_Element(binding::StateView) {}
 void lua_expose_usertypes_BehaviorTree(binding::StateView) {}
 void lua_expose_usertypes_Inventory(binding::StateView) {}
@@ -57,7 +55,6 @@ void lua_expose_usertypes_UIEnums(binding::StateView) {}
 void lua_expose_usertypes_LdtkSchema(binding::StateView state) {
   state.usertype<TileVector>().fn("hash", &TileVector::hash);  // the key that < compares
 }
-void lua_expose_usertypes_FMOD(binding::StateView) {}
 void lua_expose_usertypes_Item(binding::StateView) {}
 
 }  // namespace torvo

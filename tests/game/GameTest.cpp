@@ -85,5 +85,30 @@ TEST(Game, BuiltInSystemsAreRegistered) {
   EXPECT_NE(result.output.find("[Main] Systems: Animation SpineAnimation Attachment"), std::string::npos) << result.output;
 }
 
+TEST(Game, StartUpLoadsTheBanksAndSetsTheSettingsVolumes) {
+  test::TempDir dir;
+  std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
+  dir.write("data/scripts/scenes/volumes.lua", R"(
+    local Volumes = {}
+    Volumes.__index = Volumes
+    function Volumes.create() return setmetatable({}, Volumes) end
+    function Volumes:activate()
+      local volumes = {}
+      for bus = 0, 11 do volumes[#volumes + 1] = string.format("%g", audio.getVolume(bus)) end
+      log.info("Volumes: " .. table.concat(volumes, " "))
+      log.info("Locale: " .. locale.current() .. ", window sound: " .. tostring(audio.play("event:/UI/UI_WINDOW_OPEN") ~= nil))
+    end
+    function Volumes:update() isRunning = false end
+    return { scene = Volumes })");
+  dir.write("settings.json", R"({"Audio": {"MasterVolume": 80, "SfxVolume": 50, "MusicVolume": 0}})");
+  const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.volumes"},
+                                       dir.path(), [](int) { return false; }, std::chrono::seconds(60));
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  // SfxVolume sets buses 4, 1 and 2; MusicVolume bus 5; MasterVolume bus 11.
+  EXPECT_NE(result.output.find("[Main] Volumes: 1 0.5 0.5 1 0.5 0 1 1 1 1 1 0.8"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("[Main] Locale: en, window sound: true"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("Loading localization: scripts/localizations/en.lua"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace torvo

@@ -62,7 +62,8 @@ function Splash:activate()
   local back = file.load("saves/splash.sav")
   back:readHandles()
   EntityManager.deserialize(back)
-  log.info("Splash: " .. countGlowing(lanterns) .. " lanterns saved and loaded")
+  log.info(locale.format("splash.lanterns", countGlowing(lanterns)))
+  audio.start("event:/UI/UI_WINDOW_OPEN")
 
   GameEvents.update:listen(function() self.hooked = self.hooked + 1 end)
   self.layer = require("render.showcase").add(10)
@@ -87,6 +88,7 @@ end
 function Splash:cleanup()
   if self.quitAfter and self.frames >= self.quitAfter then
     log.info("Splash: " .. self.frames .. " frames, update hook called " .. self.hooked .. " times")
+    audio.start("event:/UI/UI_WINDOW_CLOSE")
     isRunning = false
   end
 end

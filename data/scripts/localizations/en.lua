@@ -1,0 +1,5 @@
+-- The English texts. Every "*.lua" in this folder is a language: it returns its Localization
+-- under `locale`, and the setting Game.LocaleCode picks the current one.
+local english = Localization.new("English", "en")
+english:add("splash.lanterns", "Splash: {} lanterns saved and loaded", "splash")
+return { locale = english }
