@@ -1,5 +1,7 @@
 #include "system/render/Renderer.h"
 
+#include "core/render/RenderComponent.h"
+
 #include "base/Log.h"
 #include "base/LuaState.h"
 #include "base/Module.h"
@@ -97,6 +99,11 @@ bool Renderer::initialize(const std::string& title, PixelVector size, uint32_t w
   vsync_ = vsync;
   initialized_ = true;
   font::init();
+  // Render components name their materials; the names resolve here from now on.
+  setMaterialLookup([](HashedString name) -> uint16_t {
+    Renderer* renderer = instance();
+    return renderer != nullptr ? renderer->getMaterialHandle(name) : 0;
+  });
   textureSampler_ = gpu::createUniform("s_texture", gpu::UniformType::Sampler);
 
   posColor_ = {};
