@@ -7,6 +7,7 @@
 
 #include "core/EntityManager.h"
 #include "core/PrefabComponent.h"
+#include "core/world/TileComponent.h"
 
 namespace torvo {
 
@@ -19,6 +20,7 @@ void registerKind(EntityManager& manager) {
 
 void EntityManager::registerComponents() {
   registerKind<PrefabComponent>(*this);
+  registerKind<TileComponent>(*this);
 }
 
 }  // namespace torvo

@@ -25,12 +25,10 @@ void lua_expose_usertypes_WorldTime(binding::StateView) {}
 void lua_expose_usertypes_Backdrop(binding::StateView) {}
 void lua_expose_usertypes_Shapes(binding::StateView) {}
 void lua_expose_usertypes_BehaviorNodes(binding::StateView) {}
-void lua_expose_usertypes_TileMap(binding::StateView) {}
 void lua_expose_usertypes_Foliage(binding::StateView) {}
 void lua_expose_usertypes_Input(binding::StateView) {}
 void lua_expose_usertypes_WorldGenerator(binding::StateView) {}
 void lua_expose_usertypes_Particles(binding::StateView) {}
-void lua_expose_usertypes_SpatialHash(binding::StateView) {}
 void lua_expose_usertypes_PhysicsWorld(binding::StateView) {}
 void lua_expose_usertypes_Skybox(binding::StateView) {}
 void lua_expose_usertypes_DebugRenderer(binding::StateView) {}
@@ -60,7 +58,6 @@ void lua_expose_usertypes_ScrollArea(binding::StateView) {}
 void lua_expose_usertypes_ScrollList(binding::StateView) {}
 void lua_expose_usertypes_UIManager(binding::StateView) {}
 void lua_expose_usertypes_UIVertices(binding::StateView) {}
-void lua_expose_usertypes_TileEnums(binding::StateView) {}
 void lua_expose_usertypes_Keyboard(binding::StateView) {}
 void lua_expose_usertypes_LootType(binding::StateView) {}
 void lua_expose_usertypes_UIEnums(binding::StateView) {}
