@@ -1,5 +1,6 @@
 #include "TileFixture.h"
 
+#include "core/image/Atlases.h"
 #include "support/CaptureLog.h"
 
 namespace torvo::test {
@@ -91,6 +92,25 @@ TEST_F(TileDataTest, AFullTableRefusesAnotherType) {
   EXPECT_EQ(TileData::table()[254].entityID, 1254u) << "the 254th type takes the boundary slot";
   EXPECT_THROW(TileData::acquireIndex(5000), std::runtime_error);
   EXPECT_EQ(TileData::acquireIndex(1010), 10) << "types already there are still found";
+}
+
+TEST_F(TileDataTest, ArtComesFromTheAtlasRegion) {
+  const uint16_t region = atlases::registerRegion(HashString("test.tiles.stone"), "tiles/stone.png", ResourceHandle{0x10101},
+                                                  {100, 200, 64, 96});
+  atlases::registerRegion(HashString("test.tiles.stone_snow"), "tiles/snow.png", ResourceHandle{0x20101}, {100, 200, 64, 96});
+  CaptureLog log;
+  const uint8_t slot = defineTile("tiles.stone", R"({ frameSize = PixelVector.new(16, 16),
+      adaptations = { items = { [3] = "test.tiles.stone_snow", [20] = "test.tiles.stone_snow" } } })", region);
+  const TileData& stone = Tile::get(slot);
+  EXPECT_EQ(stone.atlas, region);
+  EXPECT_EQ(stone.frame_count, 4);
+  EXPECT_EQ(stone.variant_count, 2);
+  ASSERT_EQ(stone.frames.size(), 24u);
+  EXPECT_EQ(stone.frames[23], PixelRect(148, 280, 16, 16));
+  EXPECT_EQ(stone.adaptations[0].texture, ResourceHandle{0x10101});
+  EXPECT_EQ(stone.adaptations[3].texture, ResourceHandle{0x20101});
+  EXPECT_EQ(stone.adaptations[15].texture, ResourceHandle{0x10101});
+  EXPECT_TRUE(log.mentions("adaptation entries are an index 0 to 15")) << "index 20 is refused";
 }
 
 struct FrameCase {

@@ -31,10 +31,10 @@ protected:
   }
 
   // The prefab's prototype becomes a tile type; its tile component names the slot.
-  uint8_t defineTile(const char* prefab, const std::string& definition = "{}") {
+  uint8_t defineTile(const char* prefab, const std::string& definition = "{}", uint16_t atlas = 0xFFFF) {
     Entity& prototype = *Prefab::get(HashString(prefab));
     auto component = std::make_unique<TileComponent>();
-    component->id = TileData::load(prototype, 0, table(definition));
+    component->id = TileData::load(prototype, atlas, table(definition));
     return prototype.set(std::move(component)).id;
   }
 
