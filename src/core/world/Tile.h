@@ -142,6 +142,8 @@ struct TileData {
   uint8_t harvestSound = 0;
   uint8_t maxBuildRadius = 99;
   absl::flat_hash_set<std::string> tags;
+  // Set once a quad of the type named a frame its art lacks (logged once per type).
+  mutable bool missingFrameLogged = false;
 
   // Finds or registers the prototype's slot and fills it from the definition table and the art of
   // the atlas region. Throws when all slots are taken.

@@ -6,8 +6,6 @@
 #include "core/world/TileMap.h"
 #include "gpu/Gpu.h"
 
-#include <absl/container/flat_hash_set.h>
-
 #include <bit>
 
 namespace torvo {
@@ -28,8 +26,8 @@ bool overlayBits(uint8_t extra) { return (extra & TileExtraData::OVERLAY) != 0; 
 
 // Types whose art names frames beyond their frame list are reported once each.
 void reportMissingFrame(const TileData& type, uint32_t frame) {
-  static absl::flat_hash_set<uint32_t> reported;
-  if (!reported.insert(type.entityID).second) return;
+  if (type.missingFrameLogged) return;
+  type.missingFrameLogged = true;
   LOG_WARN << "Tile type of entity " << type.entityID << " has no frame " << frame << " (it has "
            << type.frames.size() << "); the quad is not drawn";
 }
