@@ -7,6 +7,7 @@
 
 #include "core/EntityManager.h"
 #include "core/PrefabComponent.h"
+#include "core/world/PlacementComponent.h"
 #include "core/world/TileComponent.h"
 
 namespace torvo {
@@ -21,6 +22,7 @@ void registerKind(EntityManager& manager) {
 void EntityManager::registerComponents() {
   registerKind<PrefabComponent>(*this);
   registerKind<TileComponent>(*this);
+  registerKind<PlacementComponent>(*this);
 }
 
 }  // namespace torvo

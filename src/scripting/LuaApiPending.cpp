@@ -18,7 +18,6 @@ void lua_expose_usertypes_BehaviorTree(binding::StateView) {}
 void lua_expose_usertypes_PhysicsCollision(binding::StateView) {}
 void lua_expose_usertypes_Inventory(binding::StateView) {}
 void lua_expose_usertypes_PlantStage(binding::StateView) {}
-void lua_expose_usertypes_Placement(binding::StateView) {}
 void lua_expose_usertypes_Renderer(binding::StateView) {}
 void lua_expose_usertypes_WorldTime(binding::StateView) {}
 void lua_expose_usertypes_Backdrop(binding::StateView) {}
