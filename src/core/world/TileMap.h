@@ -119,14 +119,17 @@ public:
   // Groups the chunk's tiles by draw key into `groups`, recomputing cells marked for it. With
   // createAll every key gets a group; otherwise only the keys already in `groups` are filled.
   void buildChunk(absl::flat_hash_map<uint32_t, TileGroup>& groups, int32_t cx, int32_t cy, bool createAll);
-  // The quads of one cell of type `type` (its art, edges and corners) from quad index q on; returns
-  // the next quad index. Frames missing from the list are skipped (logged once per type).
-  int32_t emitTile(const TileData& type, const Tile& cell, int32_t x, int32_t y, const std::vector<PixelRect>& frames,
-                   TileVertex* vertices, int32_t q) const;
+  // Appends the quads of one cell of type `type`: its art, its edges and its corners. A frame
+  // missing from the list gives an empty quad (logged once per type).
+  void emitTile(const TileData& type, const Tile& cell, int32_t x, int32_t y, const std::vector<PixelRect>& frames,
+                std::vector<TileVertex>& vertices) const;
   static void appendQuad(int32_t x, int32_t y, int32_t offsetX, int32_t offsetY, float depth, const PixelRect& source,
                          TileVertex* vertices, int32_t q);
   // Releases the GPU buffers of every chunk and forgets the chunks.
   void clearSegments();
+  // Builds the chunks under the view (world pixels) that are missing or dirty and lists the chunks
+  // in view in visibleChunks.
+  void draw(const Rect& view);
 
   int32_t width = 0;
   int32_t height = 0;

@@ -219,18 +219,22 @@ void TileMap::appendQuad(int32_t x, int32_t y, int32_t offsetX, int32_t offsetY,
   quad[3] = {px, py + h, depth, u, v + h, 0xFFFFFFFF};
 }
 
-int32_t TileMap::emitTile(const TileData& type, const Tile& cell, int32_t x, int32_t y,
-                          const std::vector<PixelRect>& frames, TileVertex* vertices, int32_t q) const {
+void TileMap::emitTile(const TileData& type, const Tile& cell, int32_t x, int32_t y,
+                       const std::vector<PixelRect>& frames, std::vector<TileVertex>& vertices) const {
   const uint32_t v = cell.getVariant();
   const uint32_t f = cell.frame;
   const float layerDepth = -static_cast<float>(drawLayers[static_cast<size_t>(type.drawLayer) % 3]) / 1024.0f;
   // Every quad the cell counts is written; one whose frame is missing collapses to nothing.
+  constexpr uint32_t Empty = 0xFFFFFFFF;  // a counted quad that draws nothing
   auto quad = [&](int32_t qx, int32_t qy, int32_t ox, int32_t oy, float depth, uint32_t frame) {
-    frame %= 256;
     PixelRect source;
-    if (frame < frames.size()) source = frames[frame];
-    else reportMissingFrame(type, frame);
-    appendQuad(qx, qy, type.offset.x + ox, type.offset.y + oy, depth, source, vertices, q++);
+    if (frame != Empty) {
+      frame %= 256;
+      if (frame < frames.size()) source = frames[frame];
+      else reportMissingFrame(type, frame);
+    }
+    vertices.resize(vertices.size() + 4);
+    appendQuad(qx, qy, type.offset.x + ox, type.offset.y + oy, depth, source, vertices.data(), static_cast<int32_t>(vertices.size() / 4 - 1));
   };
 
   quad(x, y, 0, 0, layerDepth - static_cast<float>(type.priority) / 262144.0f, 40 * v + f);
@@ -242,7 +246,7 @@ int32_t TileMap::emitTile(const TileData& type, const Tile& cell, int32_t x, int
   if (edges & 1) quad(x, y - 1, 0, 0, edgeDepth, 40 * v + 20 + (f & 8 ? 1 : 0) + (f & 2 ? 2 : 0));
   if (edges & 2) quad(x + 1, y, 0, 0, edgeDepth, 40 * v + 24 + (f & 4 ? 1 : 0) + (f & 1 ? 2 : 0));
 
-  if (!overlayBits(cell.extra)) return q;
+  if (!overlayBits(cell.extra)) return;
   const float cornerDepth = layerDepth - 255.0f / 262144.0f;
   const uint32_t c = 3 * v * type.frame_count;
   const uint8_t bits = cell.extra & TileExtraData::SLOPES;
@@ -260,9 +264,8 @@ int32_t TileMap::emitTile(const TileData& type, const Tile& cell, int32_t x, int
     if ((bits & corner.bit) == 0) continue;
     if (inside) quad(x, y, corner.ox, corner.oy, cornerDepth, c + corner.inside);
     else if (connecting && corner.connecting != 0) quad(x, y, corner.ox, corner.oy, cornerDepth, c + corner.connecting);
-    else appendQuad(x, y, 0, 0, cornerDepth, PixelRect(), vertices, q++);
+    else quad(x, y, 0, 0, cornerDepth, Empty);
   }
-  return q;
 }
 
 }  // namespace torvo

@@ -91,14 +91,13 @@ TEST_F(AutotileTest, CornerOverlaysCountAndDrawWithoutArt) {
   // The types have no art: every quad is still written (empty), and the missing frames are
   // reported once per type.
   CaptureLog log;
-  std::vector<TileVertex> vertices(4 * static_cast<size_t>(quads) + 64);
-  int32_t q = 0;
+  std::vector<TileVertex> vertices;
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
-      if (!at(x, y).isEmpty()) q = map.emitTile(at(x, y).data(), at(x, y), x, y, at(x, y).data().frames, vertices.data(), q);
+      if (!at(x, y).isEmpty()) map.emitTile(at(x, y).data(), at(x, y), x, y, at(x, y).data().frames, vertices);
     }
   }
-  EXPECT_EQ(q, quads);
+  EXPECT_EQ(static_cast<int32_t>(vertices.size()), 4 * quads);
   const std::string missing = "Tile type of entity " + std::to_string(Tile::get(rock).entityID) + " has no frame";
   const auto texts = log.texts();
   EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.starts_with(missing); }), 1)
