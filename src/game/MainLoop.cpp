@@ -12,6 +12,7 @@
 #include "game/QuitSignal.h"
 #include "profiler/Profiler.h"
 #include "scripting/Sol.h"
+#include "system/world/TileMapManager.h"
 
 #include <SDL2/SDL.h>
 
@@ -102,6 +103,7 @@ void MainLoop::runFrame() {
 
   if (scenes) scenes->cleanup();
   EntityManager::instance().cleanup();
+  TileMapManager::cleanup();
 }
 
 void MainLoop::quit() {

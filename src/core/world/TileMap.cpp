@@ -1,6 +1,7 @@
 #include "core/world/TileMap.h"
 
 #include "core/world/TileSegment.h"
+#include "system/world/TileMapManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +34,10 @@ TileMap::TileMap(TileVector size, uint16_t backLayer, uint16_t midLayer, uint16_
       foreLayer(foreLayer),
       drawLayers{backLayer, midLayer, foreLayer} {}
 
-TileMap::~TileMap() { clearSegments(); }
+TileMap::~TileMap() {
+  TileMapManager::forget(*this);
+  clearSegments();
+}
 
 void TileMap::initialize() { tiles.assign(static_cast<size_t>(width) * static_cast<size_t>(height), Tile()); }
 

@@ -7,6 +7,7 @@
 #include "core/world/TileComponent.h"
 #include "core/world/TileMap.h"
 #include "scripting/LuaApi.h"
+#include "system/world/TileMapManager.h"
 
 #include <stdexcept>
 
@@ -144,6 +145,11 @@ void lua_expose_usertypes_TileMap(binding::StateView state) {
       .fn("serialize", &TileMap::serialize)
       .fn("deserialize", &TileMap::deserialize)
       .fn("clearSegments", &TileMap::clearSegments);
+
+  state.usertype<TileMapManager>("TileMapManager")
+      .fn("add", &TileMapManager::add)
+      .fn("cleanup", &TileMapManager::cleanup)
+      .fn("clear", &TileMapManager::clear);
 
   componentType<TileComponent>(state, "TileComponent")
       .field("id", &TileComponent::id)

@@ -1,6 +1,8 @@
 #include "../ScriptWorld.h"
 #include "TileFixture.h"
 
+#include "system/world/TileMapManager.h"
+
 namespace torvo::test {
 namespace {
 
@@ -65,6 +67,26 @@ TEST_F(WorldLua, TheRecordsReadAsTheyShould) {
                 "local q = h:query(Rect.new(0, 0, 320, 320)) "
                 "return table.concat({ h.width, #q, q[1], #h:queryCulled(Vector.new(10, 10), 0) }, ' ')"),
             "10 1 7 1");
+}
+
+TEST_F(WorldLua, ManagedMapsRotateEachFrameAndLeaveTheListWhenCollected) {
+  EXPECT_EQ(lua(R"(
+    TileMapManager.add(map)
+    TileMapManager.add(map)
+    map:set(at(1, 1), dirt, 0)
+    TileMapManager.cleanup()
+    local first = #map:getDestroyed()
+    map:destroy(at(1, 1))
+    TileMapManager.cleanup()
+    local second = #map:getDestroyed()
+    TileMapManager.cleanup()
+    return first .. " " .. second .. " " .. #map:getDestroyed()
+  )"),
+            "0 1 0") << "one rotation a frame, even for a map added twice";
+  EXPECT_EQ(TileMapManager::getMaps().size(), 1u);
+  lua("map = nil collectgarbage() collectgarbage()");
+  EXPECT_TRUE(TileMapManager::getMaps().empty()) << "a collected map leaves the list";
+  TileMapManager::cleanup();
 }
 
 struct BadCall {
