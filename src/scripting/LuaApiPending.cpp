@@ -1,5 +1,6 @@
 #include "base/Vector.h"
 #include "scripting/LuaApi.h"
+#include "system/text/TextLua.h"
 
 // Registration functions of areas the engine does not have yet, empty until then. The change that
 // builds an area moves its function next to the area's code and fills it there.
@@ -21,7 +22,7 @@ void lua_expose_usertypes_PlantStage(binding::StateView) {}
 void lua_expose_usertypes_Renderer(binding::StateView) {}
 void lua_expose_usertypes_WorldTime(binding::StateView) {}
 void lua_expose_usertypes_Backdrop(binding::StateView) {}
-void lua_expose_usertypes_Shapes(binding::StateView) {}
+void lua_expose_usertypes_Shapes(binding::StateView state) { exposeText(state); }
 void lua_expose_usertypes_BehaviorNodes(binding::StateView) {}
 void lua_expose_usertypes_Foliage(binding::StateView) {}
 void lua_expose_usertypes_Input(binding::StateView) {}
