@@ -86,7 +86,7 @@ void BM_FullBuild(benchmark::State& state) {
   state.counters["batches"] = static_cast<double>(batchCount(world.map));
   state.SetLabel(recompute ? "autotile every cell" : "frames kept in the tiles");
 }
-BENCHMARK(BM_FullBuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullBuild)->Arg(1)->Arg(0)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 void BM_SteadyFrame(benchmark::State& state) {
   World world;

@@ -233,8 +233,9 @@ void TileMap::emitTile(const TileData& type, const Tile& cell, int32_t x, int32_
       if (frame < frames.size()) source = frames[frame];
       else reportMissingFrame(type, frame);
     }
-    vertices.resize(vertices.size() + 4);
-    appendQuad(qx, qy, type.offset.x + ox, type.offset.y + oy, depth, source, vertices.data(), static_cast<int32_t>(vertices.size() / 4 - 1));
+    TileVertex corners[4];
+    appendQuad(qx, qy, type.offset.x + ox, type.offset.y + oy, depth, source, corners, 0);
+    vertices.insert(vertices.end(), corners, corners + 4);
   };
 
   quad(x, y, 0, 0, layerDepth - static_cast<float>(type.priority) / 262144.0f, 40 * v + f);

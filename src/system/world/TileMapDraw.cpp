@@ -47,10 +47,10 @@ TileChunkBatch buildBatch(const TileMap& map, const TileGroup& group) {
       const TileData& foliage = Tile::get(cell.foliage);
       const uint32_t frame = ((cell.foliageVariant & 127u) * 40u + cell.frame) % 256u;
       auto one = [&](const std::vector<PixelRect>& frames, std::vector<TileVertex>& into) {
-        into.resize(into.size() + 4);
         const PixelRect source = frame < frames.size() ? frames[frame] : PixelRect();
-        TileMap::appendQuad(x, y, foliage.offset.x, foliage.offset.y, depth, source, into.data(),
-                            static_cast<int32_t>(into.size() / 4 - 1));
+        TileVertex corners[4];
+        TileMap::appendQuad(x, y, foliage.offset.x, foliage.offset.y, depth, source, corners, 0);
+        into.insert(into.end(), corners, corners + 4);
       };
       one(foliage.frames, vertices);
       if (illuminated) one(foliage.illumFrames, illum);
