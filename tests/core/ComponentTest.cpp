@@ -86,9 +86,10 @@ TEST(Component, CloneOfAnotherKindIsABadCast) {
 TEST_F(EntityTest, RegistryHoldsTheBuiltInKindsThatExist) {
   EntityManager fresh;
   fresh.registerComponents();
-  EXPECT_NE(fresh.getCloneFunction(PrefabComponent::Cid), nullptr);
+  for (const char* kind : {"prefab", "tile", "placement"}) {
+    EXPECT_NE(fresh.getCloneFunction(hash_str32(kind)), nullptr) << kind;
+  }
   EXPECT_EQ(fresh.getCloneFunction(hash_str32("lua")), nullptr);
-  EXPECT_EQ(fresh.cloneFunctions.size(), 1u);
 }
 
 }  // namespace

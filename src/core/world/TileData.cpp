@@ -157,7 +157,8 @@ uint8_t TileData::load(Entity& prototype, uint16_t atlas, const binding::Object&
   if (auto drop = def.prefab("drop")) data.drop = *drop;
   data.loot = def.text("loot").value_or("");
   data.sample = def.prefab("sample").value_or(0);
-  data.preview = def.text("preview") ? HashString(*def.text("preview")) : HashedString();
+  const std::optional<std::string> preview = def.text("preview");
+  data.preview = preview ? HashString(*preview) : HashedString();
   data.atlas = atlas;
   def.integer<int16_t>("durability", data.durability, 0);
   def.boolean("solid", data.solid, true);
