@@ -15,6 +15,8 @@
 #include "core/render/PhysicsComponent.h"
 #include "core/render/RenderComponent.h"
 #include "core/render/TransformComponent.h"
+#include "core/world/PlacementComponent.h"
+#include "core/world/TileComponent.h"
 
 namespace torvo {
 
@@ -33,6 +35,8 @@ void EntityManager::registerComponents() {
   registerKind<AttachmentComponent>(*this);
   registerKind<SpineComponent>(*this);
   registerKind<PhysicsComponent>(*this);
+  registerKind<TileComponent>(*this);
+  registerKind<PlacementComponent>(*this);
   registerKind<ParticleComponent>(*this);
   registerKind<EmitterComponent>(*this);
   registerKind<LightComponent>(*this);

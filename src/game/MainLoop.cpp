@@ -17,6 +17,7 @@
 #include "profiler/Profiler.h"
 #include "scripting/Sol.h"
 #include "system/render/Renderer.h"
+#include "system/world/TileMapManager.h"
 
 #include <SDL2/SDL.h>
 
@@ -110,6 +111,7 @@ void MainLoop::runFrame() {
 
   if (scenes) scenes->cleanup();
   EntityManager::instance().cleanup();
+  TileMapManager::cleanup();
 
   Renderer* renderer = Renderer::instance();
   if (frameRate_ && renderer) frameRate_->update(frame.time.microseconds, luaGlobalIsTrue("showDebugInfo"), renderer->getSize());

@@ -11,15 +11,12 @@ void lua_expose_usertypes_Element(binding::StateView) {}
 void lua_expose_usertypes_BehaviorTree(binding::StateView) {}
 void lua_expose_usertypes_Inventory(binding::StateView) {}
 void lua_expose_usertypes_PlantStage(binding::StateView) {}
-void lua_expose_usertypes_Placement(binding::StateView) {}
 void lua_expose_usertypes_WorldTime(binding::StateView) {}
 void lua_expose_usertypes_Backdrop(binding::StateView) {}
 void lua_expose_usertypes_BehaviorNodes(binding::StateView) {}
-void lua_expose_usertypes_TileMap(binding::StateView) {}
 void lua_expose_usertypes_Foliage(binding::StateView) {}
 void lua_expose_usertypes_WorldGenerator(binding::StateView) {}
 void lua_expose_usertypes_Particles(binding::StateView) {}
-void lua_expose_usertypes_SpatialHash(binding::StateView) {}
 void lua_expose_usertypes_PhysicsWorld(binding::StateView) {}
 void lua_expose_usertypes_Skybox(binding::StateView) {}
 void lua_expose_usertypes_EntityFinder(binding::StateView) {}
@@ -48,7 +45,6 @@ void lua_expose_usertypes_ScrollArea(binding::StateView) {}
 void lua_expose_usertypes_ScrollList(binding::StateView) {}
 void lua_expose_usertypes_UIManager(binding::StateView) {}
 void lua_expose_usertypes_UIVertices(binding::StateView) {}
-void lua_expose_usertypes_TileEnums(binding::StateView) {}
 void lua_expose_usertypes_LootType(binding::StateView) {}
 void lua_expose_usertypes_UIEnums(binding::StateView) {}
 // The SCHEMA fields of the LDtk usertypes come with the LDtk area; TileVector's hash is here already.

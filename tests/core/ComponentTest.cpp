@@ -86,8 +86,8 @@ TEST(Component, CloneOfAnotherKindIsABadCast) {
 TEST_F(EntityTest, RegistryHoldsTheBuiltInKindsThatExist) {
   EntityManager fresh;
   fresh.registerComponents();
-  for (const char* kind : {"prefab", "transform", "render", "animation", "attachment", "spine", "physics", "particle",
-                           "emitter", "light", "occlusion", "illumination"}) {
+  for (const char* kind : {"prefab", "transform", "render", "animation", "attachment", "spine", "physics", "tile",
+                           "particle", "emitter", "light", "occlusion", "illumination", "placement"}) {
     EXPECT_NE(fresh.getCloneFunction(hash_str32(kind)), nullptr) << kind;
   }
   EXPECT_EQ(fresh.getCloneFunction(hash_str32("lua")), nullptr);
