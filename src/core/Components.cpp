@@ -7,6 +7,7 @@
 
 #include "core/EntityManager.h"
 #include "core/PrefabComponent.h"
+#include "core/item/ItemComponents.h"
 
 namespace torvo {
 
@@ -19,6 +20,9 @@ void registerKind(EntityManager& manager) {
 
 void EntityManager::registerComponents() {
   registerKind<PrefabComponent>(*this);
+  registerKind<ItemComponent>(*this);
+  registerKind<InventoryComponent>(*this);
+  registerKind<DroppedComponent>(*this);
 }
 
 }  // namespace torvo

@@ -2,6 +2,7 @@
 // SystemManager and Prefab.
 
 #include "base/DataStream.h"
+#include "core/ComponentLua.h"
 #include "core/Entity.h"
 #include "core/EntityManager.h"
 #include "core/LuaComponent.h"
@@ -25,16 +26,6 @@ std::string printed(const Kind& component) {
   std::ostringstream out;
   out << component;
   return out.str();
-}
-
-// What every component usertype starts with.
-template <class Kind>
-binding::Usertype<Kind> componentType(binding::StateView state, const char* name) {
-  auto type = state.usertype<Kind>(name);
-  type.template bases<Component>()
-      .fn("getType", [](const Kind& component) { return std::string(component.getType()); })
-      .fn("getCid", [](const Kind& component) { return component.getCid(); });
-  return type;
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ void lua_expose_usertypes_Element(binding::StateView) {}
 void lua_expose_usertypes_Animation(binding::StateView) {}
 void lua_expose_usertypes_BehaviorTree(binding::StateView) {}
 void lua_expose_usertypes_PhysicsCollision(binding::StateView) {}
-void lua_expose_usertypes_Inventory(binding::StateView) {}
 void lua_expose_usertypes_PlantStage(binding::StateView) {}
 void lua_expose_usertypes_Placement(binding::StateView) {}
 void lua_expose_usertypes_Renderer(binding::StateView) {}
@@ -62,13 +61,11 @@ void lua_expose_usertypes_UIManager(binding::StateView) {}
 void lua_expose_usertypes_UIVertices(binding::StateView) {}
 void lua_expose_usertypes_TileEnums(binding::StateView) {}
 void lua_expose_usertypes_Keyboard(binding::StateView) {}
-void lua_expose_usertypes_LootType(binding::StateView) {}
 void lua_expose_usertypes_UIEnums(binding::StateView) {}
 // The SCHEMA fields of the LDtk usertypes come with the LDtk area; TileVector's hash is here already.
 void lua_expose_usertypes_LdtkSchema(binding::StateView state) {
   state.usertype<TileVector>().fn("hash", &TileVector::hash);  // the key that < compares
 }
 void lua_expose_usertypes_FMOD(binding::StateView) {}
-void lua_expose_usertypes_Item(binding::StateView) {}
 
 }  // namespace torvo
