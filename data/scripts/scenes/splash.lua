@@ -31,6 +31,7 @@ function Splash:activate()
   back:readHandles()
   EntityManager.deserialize(back)
   log.info("Splash: " .. countGlowing(lanterns) .. " lanterns saved and loaded")
+  require("game.inventories").run()
 
   GameEvents.update:listen(function() self.hooked = self.hooked + 1 end)
 end

@@ -40,6 +40,10 @@ enum class InventoryFeatures : uint16_t {
   Default = 109,  // Collect, Withdraw, Deposit, RecipeFlush, Unsortable
 };
 
+constexpr InventoryFeatures operator|(InventoryFeatures a, InventoryFeatures b) {
+  return static_cast<InventoryFeatures>(static_cast<uint16_t>(a) | static_cast<uint16_t>(b));
+}
+
 enum class InventoryTransferScope : uint8_t { Stack = 0, Inventory = 1 };
 enum class InventoryTransferAmount : uint8_t { Half = 0, Full = 1 };
 
