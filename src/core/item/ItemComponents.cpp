@@ -126,9 +126,12 @@ void InventoryComponent::deserialize(ReadStream& in) {
   connected_ = true;
   const uint8_t saved = in.read<uint8_t>();
   for (uint32_t i = 0; i < saved && !in.failed(); ++i) {
-    Inventory& inventory = append(Inventory());
+    Inventory inventory;
+    const bool whole = inventory.deserialize(in);
+    // Connected once its name is known.
+    append(std::move(inventory));
     // A damaged record leaves its inventory empty; the records after it cannot be found.
-    if (!inventory.deserialize(in)) break;
+    if (!whole) break;
   }
 }
 
