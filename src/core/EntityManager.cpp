@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "core/Prefab.h"
 #include "core/SystemManager.h"
+#include "core/image/Atlases.h"
 
 #include <absl/container/inlined_vector.h>
 
@@ -77,6 +78,7 @@ EntityManager::EntityManager() : entities(StartSlots), generations(StartSlots, 0
   handles::Registries& registries = handles::registries();
   if (registries.entities == nullptr) registries.entities = &slots;
   Prefab::installHandles();
+  atlases::installHandles();
 }
 
 EntityManager::~EntityManager() {

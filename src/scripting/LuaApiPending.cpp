@@ -7,7 +7,6 @@ namespace torvo {
 
 void lua_expose_usertypes_RenderState(binding::StateView) {}
 void lua_expose_usertypes_Animator(binding::StateView) {}
-void lua_expose_usertypes_Atlas(binding::StateView) {}
 void lua_expose_usertypes_Audio(binding::StateView) {}
 void lua_expose_usertypes_Resource(binding::StateView) {}
 void lua_expose_usertypes_Terraform(binding::StateView) {}
