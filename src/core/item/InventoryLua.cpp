@@ -5,6 +5,7 @@
 #include "base/EventLua.h"
 #include "binding/Binding.h"
 #include "core/ComponentLua.h"
+#include "core/image/Atlases.h"
 #include "core/Entity.h"
 #include "core/item/Inventory.h"
 #include "core/item/ItemComponents.h"
@@ -179,8 +180,9 @@ ItemComponent& addItem(Entity& entity, const binding::Table& table) {
     }
     lua_pop(L, 1);
   };
+  // A region named before its image loads is made empty now and filled by the load.
   lua_getfield(L, at, "icon");
-  component.icon = itemIconRegion(lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "");
+  component.icon = atlases::get(HashString(lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : ""));
   lua_pop(L, 1);
   integer("stack", component.stack);
   integer("category", component.category);

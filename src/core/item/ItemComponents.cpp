@@ -14,11 +14,6 @@ bool ItemComponent::hasCategory(std::string_view name) const {
   return std::find(categories.begin(), categories.end(), name) != categories.end();
 }
 
-uint16_t itemIconRegion(std::string_view name) {
-  (void)name;
-  return ItemComponent::NoIcon;
-}
-
 void ItemComponent::releaseScripts(lua_State* L) {
   for (binding::Object* reference : {&canUse, &onUse}) {
     if (reference->lua() != nullptr && binding::detail::mainState(reference->lua()) == L) reference->reset();

@@ -9,6 +9,7 @@
 #include "base/Timer.h"
 #include "base/Vector.h"
 #include "core/Component.h"
+#include "core/image/Atlases.h"
 #include "core/item/Inventory.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ namespace torvo {
 struct ItemComponent : ComponentKind<ItemComponent, Saved::No> {
   static constexpr std::string_view TypeName = "item";
   static constexpr uint32_t Cid = hash_str32(TypeName);
-  static constexpr uint16_t NoIcon = 0xFFFF;
+  static constexpr uint16_t NoIcon = atlases::None;
   static constexpr auto fields() {
     return std::tuple{&ItemComponent::icon,  &ItemComponent::stack, &ItemComponent::categories,
                       &ItemComponent::category, &ItemComponent::order, &ItemComponent::materialSound};
@@ -39,10 +40,6 @@ struct ItemComponent : ComponentKind<ItemComponent, Saved::No> {
   binding::Object canUse;
   binding::Object onUse;
 };
-
-// The atlas region of an item icon by name (a name not known yet gets an empty region to be filled
-// when its image loads).
-uint16_t itemIconRegion(std::string_view name);
 
 struct DroppedComponent : ComponentKind<DroppedComponent, Saved::Yes> {
   static constexpr std::string_view TypeName = "dropped";
