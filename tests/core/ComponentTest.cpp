@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "core/PrefabComponent.h"
+#include "core/item/ItemComponents.h"
 
 #include <sstream>
 
@@ -87,8 +88,11 @@ TEST_F(EntityTest, RegistryHoldsTheBuiltInKindsThatExist) {
   EntityManager fresh;
   fresh.registerComponents();
   EXPECT_NE(fresh.getCloneFunction(PrefabComponent::Cid), nullptr);
+  for (uint32_t cid : {ItemComponent::Cid, InventoryComponent::Cid, DroppedComponent::Cid}) {
+    EXPECT_NE(fresh.getCloneFunction(cid), nullptr);
+  }
   EXPECT_EQ(fresh.getCloneFunction(hash_str32("lua")), nullptr);
-  EXPECT_EQ(fresh.cloneFunctions.size(), 1u);
+  EXPECT_EQ(fresh.cloneFunctions.size(), 4u);
 }
 
 }  // namespace
