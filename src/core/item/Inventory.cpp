@@ -435,12 +435,13 @@ void Inventory::sort() {
   // empty inventory with this one's stack rule would.
   std::vector<Item> stacks;
   size_t unlocked = 0;
+  const bool anyLocked = std::find(locks.begin(), locks.end(), true) != locks.end();
   for (size_t slot = 0; slot < items.size(); ++slot) {
     if (lockedAt(slot)) continue;
     ++unlocked;
     if (items[slot].isEmpty()) continue;
     Item moving = std::exchange(items[slot], Item());
-    mergeIntoLocked(static_cast<uint8_t>(slot), moving);
+    if (anyLocked) mergeIntoLocked(static_cast<uint8_t>(slot), moving);
     if (slot >= items.size()) return;
     const uint32_t stackSize = getStackSize(moving);
     for (Item& held : stacks) {
