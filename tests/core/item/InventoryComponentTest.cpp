@@ -138,6 +138,16 @@ TEST_F(InventoryComponentTest, TransferNeverCreatesItems) {
   half.transfer(0, other, InventoryTransferScope::Inventory, InventoryTransferAmount::Half);
   EXPECT_EQ(other.quantity(a), 65);
   EXPECT_EQ(half.quantity(a) + other.quantity(a), 130u);
+
+  // A stack above 65,535 units offers what the target can count.
+  Inventory huge = inventory(".");
+  huge.items[0] = {a, 70000};
+  Inventory roomy = named("", ". .", F::Deposit);
+  roomy.stackOverride = 65535;
+  InventoryComponent& big = holder({roomy});
+  huge.transfer(0, big, InventoryTransferScope::Stack, InventoryTransferAmount::Full);
+  EXPECT_EQ(big.inventories[0].quantity(a), 65535u);
+  EXPECT_EQ(huge.quantity(a), 70000u - 65535u);
 }
 
 TEST_F(InventoryComponentTest, SavesAndLoadsItsInventories) {
