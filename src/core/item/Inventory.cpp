@@ -142,7 +142,10 @@ uint16_t Inventory::getStackSize(const Item& item) const {
   if (stackOverride != 0) return stackOverride;
   const ItemComponent* kind = kindOf(item.entityID);
   if (kind == nullptr) return 0;  // no live kind: nothing stacks
-  return static_cast<uint16_t>(static_cast<uint32_t>(std::floor(static_cast<float>(kind->stack) * stackMultiplier)));
+  // Truncated to 16 bits; a multiplier a script set to a negative, infinite or NaN value stacks nothing.
+  const float scaled = std::floor(static_cast<float>(kind->stack) * stackMultiplier);
+  if (!std::isfinite(scaled) || scaled < 0) return 0;
+  return static_cast<uint16_t>(std::fmod(scaled, 65536.0f));
 }
 
 bool Inventory::check(const Item& item) const {

@@ -36,6 +36,12 @@ const Case cases[] = {
        return i.add({a, 30});
      },
      "a25 a5", 0, "0,1"},
+    {"a negative multiplier stacks nothing", ". .", F::None,
+     [](Inventory& i, uint32_t a, uint32_t) {
+       i.stackMultiplier = -2.0f;
+       return i.add({a, 30});
+     },
+     ". .", 30, ""},
     {"a stack override replaces every kind's stack", ". .", F::None,
      [](Inventory& i, uint32_t, uint32_t b) {
        i.stackOverride = 3;
