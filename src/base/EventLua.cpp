@@ -1,4 +1,5 @@
 #include "base/Event.h"
+#include "base/EventLua.h"
 #include "base/HashedString.h"
 #include "base/Time.h"
 #include "core/Entity.h"
@@ -9,26 +10,6 @@
 #include <string>
 
 namespace torvo {
-
-namespace {
-
-template <class... Args>
-void registerEvent(binding::StateView state, const char* name) {
-  using E = Event<Args...>;
-  state.usertype<E>(name)
-      .template constructors<E()>()
-      .fn("listen",
-          [](E& event, binding::ProtectedFunction function, binding::Variadic extra) {
-            return event.listenLua(std::move(function), std::move(extra.values));
-          })
-      .fn("remove", &E::remove)
-      .fn("invoke", [](E& event, Args... args) { event.invoke(std::forward<Args>(args)...); })
-      .fn("has", &E::has)
-      .fn("empty", &E::empty)
-      .fn("clear", &E::clear);
-}
-
-}  // namespace
 
 // The event types whose argument types exist; the others join with their types.
 void lua_expose_usertypes_Event(binding::StateView state) {

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -167,7 +168,7 @@ void addProperty(lua_State* L, TypeInfo& type, const char* name, FunctionPtr get
 void addBases(lua_State* L, TypeInfo& type);
 void setMeta(lua_State* L, TypeInfo& type, Meta meta, FunctionPtr function);
 void pushClassTable(lua_State* L, TypeInfo& type);
-void makeEnum(lua_State* L, const char* name, std::initializer_list<EnumValue> values);
+void makeEnum(lua_State* L, const char* name, std::span<const EnumValue> values);
 void pushGlobalTable(lua_State* L, const char* name);  // made when absent
 lua_State* mainState(lua_State* L);
 int messageHandler(lua_State* L);  // registry reference of the state's default handler
@@ -287,8 +288,10 @@ public:
   }
   // A read-only table of named numbers.
   void enumeration(const char* name, std::initializer_list<EnumValue> values) const {
-    detail::makeEnum(L_, name, values);
+    detail::makeEnum(L_, name, std::span<const EnumValue>(values.begin(), values.size()));
   }
+  // The same from a list built at run time.
+  void enumeration(const char* name, std::span<const EnumValue> values) const { detail::makeEnum(L_, name, values); }
   template <class... F>
   const StateView& fn(const char* name, F&&... overloads) const {
     globals().fn(name, std::forward<F>(overloads)...);

@@ -113,7 +113,7 @@ int enumWrite(lua_State* L) {
 
 }  // namespace
 
-void makeEnum(lua_State* L, const char* name, std::initializer_list<EnumValue> values) {
+void makeEnum(lua_State* L, const char* name, std::span<const EnumValue> values) {
   lua_newtable(L);  // the proxy scripts see
   lua_createtable(L, 0, 3);
   lua_createtable(L, 0, static_cast<int>(values.size()));

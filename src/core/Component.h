@@ -56,6 +56,8 @@ struct Component {
   // the entity store, so that whatever it registered elsewhere goes with it.
   virtual void destroy(Entity& entity) { (void)entity; }
   virtual void simulate(uint32_t steps) { (void)steps; }
+  // Lets go of the Lua references the component holds into the state L, which is closing.
+  virtual void releaseScripts(lua_State* L) { (void)L; }
   virtual void serialize(WriteStream& out) { (void)out; }
   virtual void deserialize(ReadStream& in) { (void)in; }
 };

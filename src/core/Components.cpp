@@ -11,6 +11,7 @@
 #include "core/effect/AttachmentComponent.h"
 #include "core/effect/ParticleComponents.h"
 #include "core/effect/SpineComponent.h"
+#include "core/item/ItemComponents.h"
 #include "core/render/LightComponents.h"
 #include "core/render/PhysicsComponent.h"
 #include "core/render/RenderComponent.h"
@@ -36,12 +37,15 @@ void EntityManager::registerComponents() {
   registerKind<SpineComponent>(*this);
   registerKind<PhysicsComponent>(*this);
   registerKind<TileComponent>(*this);
-  registerKind<PlacementComponent>(*this);
   registerKind<ParticleComponent>(*this);
   registerKind<EmitterComponent>(*this);
   registerKind<LightComponent>(*this);
   registerKind<OcclusionComponent>(*this);
   registerKind<IlluminationComponent>(*this);
+  registerKind<ItemComponent>(*this);
+  registerKind<InventoryComponent>(*this);
+  registerKind<DroppedComponent>(*this);
+  registerKind<PlacementComponent>(*this);
 }
 
 }  // namespace torvo

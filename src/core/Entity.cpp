@@ -51,6 +51,7 @@ void releaseEntityScripts(Entity& entity, lua_State* L) {
   // Component events with Lua listeners.
   if (auto* animation = entity.find<AnimationComponent>()) animation->onFinished.releaseLua(L);
   if (auto* physics = entity.find<PhysicsComponent>()) physics->onCollision.releaseLua(L);
+  for (auto& entry : entity.components) entry.second->releaseScripts(L);
   absl::erase_if(entity.components, [L](const auto& entry) {
     const auto* script = dynamic_cast<const LuaComponent*>(entry.second.get());
     return script != nullptr && script->instance.lua() != nullptr &&

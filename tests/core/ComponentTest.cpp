@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "core/PrefabComponent.h"
+#include "core/item/ItemComponents.h"
 
 #include <sstream>
 
@@ -87,7 +88,8 @@ TEST_F(EntityTest, RegistryHoldsTheBuiltInKindsThatExist) {
   EntityManager fresh;
   fresh.registerComponents();
   for (const char* kind : {"prefab", "transform", "render", "animation", "attachment", "spine", "physics", "tile",
-                           "particle", "emitter", "light", "occlusion", "illumination", "placement"}) {
+                           "particle", "emitter", "light", "occlusion", "illumination", "item", "inventory", "dropped",
+                           "placement"}) {
     EXPECT_NE(fresh.getCloneFunction(hash_str32(kind)), nullptr) << kind;
   }
   EXPECT_EQ(fresh.getCloneFunction(hash_str32("lua")), nullptr);

@@ -64,6 +64,7 @@ function Splash:activate()
   EntityManager.deserialize(back)
   log.info(locale.format("splash.lanterns", countGlowing(lanterns)))
   audio.start("event:/UI/UI_WINDOW_OPEN")
+  require("game.inventories").run()
 
   GameEvents.update:listen(function() self.hooked = self.hooked + 1 end)
   self.layer = require("render.showcase").add(10)
