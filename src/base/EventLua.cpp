@@ -2,6 +2,7 @@
 #include "base/HashedString.h"
 #include "base/Time.h"
 #include "core/Entity.h"
+#include "core/creature/Stat.h"
 #include "scripting/LuaApi.h"
 
 #include <string>
@@ -40,6 +41,7 @@ void lua_expose_usertypes_Event(binding::StateView state) {
   registerEvent<uint64_t>(state, "EventIndex");
   registerEvent<FrameTime>(state, "EventUpdate");
   registerEvent<int, int>(state, "EventTime");
+  registerEvent<Stat&, float, float>(state, "EventStatChange");
 }
 
 }  // namespace torvo

@@ -56,6 +56,8 @@ struct Component {
   // the entity store, so that whatever it registered elsewhere goes with it.
   virtual void destroy(Entity& entity) { (void)entity; }
   virtual void simulate(uint32_t steps) { (void)steps; }
+  // The Lua state L closes: the component lets go of what it holds there (functions, listeners).
+  virtual void releaseScripts(lua_State* L) { (void)L; }
   virtual void serialize(WriteStream& out) { (void)out; }
   virtual void deserialize(ReadStream& in) { (void)in; }
 };

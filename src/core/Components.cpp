@@ -7,6 +7,11 @@
 
 #include "core/EntityManager.h"
 #include "core/PrefabComponent.h"
+#include "core/creature/BehaviorComponent.h"
+#include "core/creature/CombatComponent.h"
+#include "core/creature/EnmityComponent.h"
+#include "core/creature/SpawnerComponent.h"
+#include "core/creature/StatComponent.h"
 
 namespace torvo {
 
@@ -19,6 +24,11 @@ void registerKind(EntityManager& manager) {
 
 void EntityManager::registerComponents() {
   registerKind<PrefabComponent>(*this);
+  registerKind<BehaviorComponent>(*this);
+  registerKind<EnmityComponent>(*this);
+  registerKind<SpawnerComponent>(*this);
+  registerKind<StatComponent>(*this);
+  registerKind<CombatComponent>(*this);
 }
 
 }  // namespace torvo

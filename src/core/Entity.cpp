@@ -38,6 +38,7 @@ Component& Entity::setComponent(ComponentPtr component) {
 void releaseEntityScripts(Entity& entity, lua_State* L) {
   entity.onCreate.releaseLua(L);
   entity.onDestroy.releaseLua(L);
+  for (auto& entry : entity.components) entry.second->releaseScripts(L);
   absl::erase_if(entity.components, [L](const auto& entry) {
     const auto* script = dynamic_cast<const LuaComponent*>(entry.second.get());
     return script != nullptr && script->instance.lua() != nullptr &&

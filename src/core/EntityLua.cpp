@@ -9,6 +9,7 @@
 #include "core/Prefab.h"
 #include "core/PrefabComponent.h"
 #include "core/SystemManager.h"
+#include "core/creature/CreatureLua.h"
 #include "scripting/LuaApi.h"
 
 #include <sstream>
@@ -72,6 +73,7 @@ void lua_expose_usertypes_Component(binding::StateView state) {
       .readonly("entityID", &PrefabComponent::entityID)
       .fn("getKey", &PrefabComponent::getKey)
       .meta(binding::Meta::ToString, &printed<PrefabComponent>);
+  exposeCreatureComponents(state);
   registerScriptComponents(state);
 }
 

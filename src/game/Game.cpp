@@ -10,11 +10,14 @@
 #include "core/EntityManager.h"
 #include "core/Prefab.h"
 #include "core/Scene.h"
+#include "core/SystemManager.h"
+#include "core/creature/BehaviorComponent.h"
 #include "file/FileAsync.h"
 #include "file/FileChanges.h"
 #include "file/VirtualFileSystem.h"
 #include "game/HotReload.h"
 #include "game/MainLoop.h"
+#include "system/behavior/BehaviorSystem.h"
 
 #include <SDL2/SDL.h>
 
@@ -87,6 +90,10 @@ void run() {
   lua.set("HOT_RELOADING", var::GameEnableHotReloading.get() || var::GameEnableDeveloperMode.get());
   EntityManager& entities = EntityManager::instance();
   entities.registerComponents();
+  // The built-in systems, stepped every time and told of the entities holding their kind.
+  SystemManager& systems = SystemManager::instance();
+  systems.registerSystem(HashString("Behavior"), std::make_unique<BehaviorSystem>(), 0);
+  systems.associate(HashString("Behavior"), BehaviorComponent::Cid);
   startUpStep("Loading components and prefabs", [&] { Prefab::load(lua, "scripts/components", "scripts/prefabs"); });
 
   // The loop's clock starts, hot reload is installed and the script hooks are looked up, all

@@ -15,7 +15,6 @@ void lua_expose_usertypes_Ldtk(binding::StateView) {}
 void lua_expose_usertypes_Locale(binding::StateView) {}
 void lua_expose_usertypes_Element(binding::StateView) {}
 void lua_expose_usertypes_Animation(binding::StateView) {}
-void lua_expose_usertypes_BehaviorTree(binding::StateView) {}
 void lua_expose_usertypes_PhysicsCollision(binding::StateView) {}
 void lua_expose_usertypes_Inventory(binding::StateView) {}
 void lua_expose_usertypes_PlantStage(binding::StateView) {}
@@ -24,7 +23,6 @@ void lua_expose_usertypes_Renderer(binding::StateView) {}
 void lua_expose_usertypes_WorldTime(binding::StateView) {}
 void lua_expose_usertypes_Backdrop(binding::StateView) {}
 void lua_expose_usertypes_Shapes(binding::StateView) {}
-void lua_expose_usertypes_BehaviorNodes(binding::StateView) {}
 void lua_expose_usertypes_TileMap(binding::StateView) {}
 void lua_expose_usertypes_Foliage(binding::StateView) {}
 void lua_expose_usertypes_Input(binding::StateView) {}
