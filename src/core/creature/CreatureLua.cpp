@@ -27,7 +27,7 @@ binding::Usertype<Kind> componentType(binding::StateView state, const char* name
 
 BehaviorComponent& addBehavior(Entity& entity, binding::Table table) {
   binding::Object tree = table.get<binding::Object>("tree");
-  if (!tree.is<BehaviorTreePtr>()) throw std::runtime_error("addBehavior needs a BehaviorTree under \"tree\"");
+  if (!tree.valid() || !tree.is<BehaviorTreePtr>() || !tree.as<BehaviorTreePtr>()) throw std::runtime_error("addBehavior needs a BehaviorTree under \"tree\"");
   return entity.set(std::make_unique<BehaviorComponent>(tree.as<BehaviorTreePtr>()));
 }
 
