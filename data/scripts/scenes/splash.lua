@@ -1,6 +1,8 @@
 -- The start scene. It builds a small world of lanterns, saves it and loads it back, and counts
 -- frames. With the settings entry QuitAfterFrames (an integer in any group of settings.json) it
--- ends the game after that many frames.
+-- ends the game after that many frames. Wolves from game.creatures run their behaviour trees.
+local creatures = require("game.creatures")
+
 local Splash = {}
 Splash.__index = Splash
 
@@ -33,10 +35,12 @@ function Splash:activate()
   log.info("Splash: " .. countGlowing(lanterns) .. " lanterns saved and loaded")
 
   GameEvents.update:listen(function() self.hooked = self.hooked + 1 end)
+  self.creatures = creatures.start()
 end
 
 function Splash:update(time)
   self.frames = self.frames + 1
+  creatures.update(self.creatures)
 end
 
 -- Runs after the frame's update hook, so both counts cover the same frames.
