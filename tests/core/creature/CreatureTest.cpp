@@ -170,5 +170,35 @@ TEST_F(Creatures, BehaviorComponentNeedsATree) {
   EXPECT_EQ(out.size(), 4u + 8u + 8u + 8u);
 }
 
+TEST_F(Creatures, BehaviorFromLua) {
+  prototype();
+  lua("e:addBehavior({tree = BehaviorTree.new('t'):root(SequenceNode.new('s'):add(WaitNode.new('w', 50)))})");
+  Entity* made = manager().create(prefab("creature"), 0, {}, true);
+  luaState().set("c", made);
+  struct Case {
+    const char* script;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"return c.behavior == nil", "false"},
+      {"return c:getBehavior().active", "true"},
+      {"local d = c:getBehavior().data d:setEntity('prey', 4278190081) return d:getEntityEntry('prey')", "4278190081"},
+      {"local d = c:getBehavior().data d:setTimer('t', GameTimer.new(7)) return d:getTimer('t'):total()", "7"},
+      {"local d = c:getBehavior().data d:setFloat('f', 1) local ok, err = pcall(d.getInt, d, 'f') return err", "bad cast"},
+      {"local d = c:getBehavior().data d:dump() d:erase('f') d:clear() return d:contains('prey')", "false"},
+      {"local d = c:getBehavior().data d:setInt('n', 3) local out = WriteStream.new() d:serialize(out) return out:size()",
+       "23"},
+      // A new tree gives the creature a fresh instance of it.
+      {"local b = c:getBehavior() b.tree = BehaviorTree.new('u'):root(InvertNode.new('i'):set(WaitNode.new('w', 1))) "
+       "return b.tree ~= nil",
+       "true"},
+  };
+  for (const Case& test : cases) EXPECT_EQ(lua(test.script), test.result) << test.script;
+  const BehaviorComponent& behavior = made->get<BehaviorComponent>();
+  EXPECT_EQ(behavior.tree->getStateSize(), 13u);
+  EXPECT_EQ(behavior.data.nodeStates.size(), 2u);
+  lua("c = nil");
+}
+
 }  // namespace
 }  // namespace torvo::test
