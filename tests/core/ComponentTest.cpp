@@ -86,9 +86,11 @@ TEST(Component, CloneOfAnotherKindIsABadCast) {
 TEST_F(EntityTest, RegistryHoldsTheBuiltInKindsThatExist) {
   EntityManager fresh;
   fresh.registerComponents();
-  EXPECT_NE(fresh.getCloneFunction(PrefabComponent::Cid), nullptr);
+  for (const char* kind : {"prefab", "behavior", "enmity", "spawner", "stats", "combat"}) {
+    EXPECT_NE(fresh.getCloneFunction(hash_str32(kind)), nullptr) << kind;
+  }
   EXPECT_EQ(fresh.getCloneFunction(hash_str32("lua")), nullptr);
-  EXPECT_EQ(fresh.cloneFunctions.size(), 1u);
+  EXPECT_EQ(fresh.cloneFunctions.size(), 6u);
 }
 
 }  // namespace

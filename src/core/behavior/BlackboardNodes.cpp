@@ -95,7 +95,7 @@ BehaviorStatus ValidateTargetNode::update(FrameTime, BehaviorData& data) {
   const StatComponent* stats = target->find<StatComponent>();
   const Stat* hp = stats != nullptr ? stats->get(HpStat) : nullptr;
   if (hp == nullptr) return BehaviorStatus::Failure;
-  if (static_cast<int64_t>(hp->getCurrent()) == 0) {
+  if (std::trunc(hp->getCurrent()) == 0) {
     data.erase(entry);
     return BehaviorStatus::Failure;
   }

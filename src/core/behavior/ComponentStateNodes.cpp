@@ -5,6 +5,8 @@
 #include "core/creature/CombatComponent.h"
 #include "core/creature/StatComponent.h"
 
+#include <cmath>
+
 namespace torvo {
 
 SetAttackingNode::SetAttackingNode(HashedString name, const LeafSettings& settings)
@@ -24,9 +26,10 @@ StatChangeStateNode::StatChangeStateNode(HashedString name, const LeafSettings& 
 BehaviorStatus StatChangeStateNode::update(FrameTime, BehaviorData& data) {
   Stat* stat = requireOwner(data).get<StatComponent>().get(statName);
   if (stat == nullptr) return BehaviorStatus::Failure;
-  const auto before = static_cast<int64_t>(stat->getCurrent());
+  // Whole parts compared as floats: a stat loaded as infinity has no integer to convert to.
+  const float before = std::trunc(stat->getCurrent());
   stat->adjustCurrent(static_cast<float>(amount));
-  const auto after = static_cast<int64_t>(stat->getCurrent());
+  const float after = std::trunc(stat->getCurrent());
   return before != after ? BehaviorStatus::Success : BehaviorStatus::Failure;
 }
 

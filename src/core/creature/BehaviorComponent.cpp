@@ -55,10 +55,11 @@ void BehaviorComponent::releaseScripts(lua_State*) {
 
 void BehaviorComponent::serialize(WriteStream& out) {
   out.partition();
-  const uint32_t size = tree ? tree->getStateSize() : 0;
+  // A prototype has no instance: its record says so with a state of size 0.
+  const uint32_t size = tree && stateBuffer ? tree->getStateSize() : 0;
   out.append(tree ? tree->getLayoutHash() : hashWords64({}));
   out.append(static_cast<uint64_t>(size));
-  if (size > 0 && stateBuffer) out.write(stateBuffer.get(), size);
+  if (size > 0) out.write(stateBuffer.get(), size);
   data.serialize(out);
   out.merge();
 }
