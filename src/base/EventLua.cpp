@@ -3,8 +3,9 @@
 #include "base/HashedString.h"
 #include "base/Time.h"
 #include "core/Entity.h"
-#include "core/render/PhysicsComponent.h"
+#include "core/creature/Stat.h"
 #include "core/input/InputAction.h"
+#include "core/render/PhysicsComponent.h"
 #include "scripting/LuaApi.h"
 
 #include <string>
@@ -25,6 +26,7 @@ void lua_expose_usertypes_Event(binding::StateView state) {
   registerEvent<int, int>(state, "EventTime");
   registerEvent<Entity&, PhysicsCollision&>(state, "EventCollision");
   registerEvent<std::shared_ptr<InputAction>>(state, "EventInput");
+  registerEvent<Stat&, float, float>(state, "EventStatChange");
 }
 
 }  // namespace torvo

@@ -80,6 +80,8 @@ public:
   // Expired at any clock value from now on.
   constexpr void stop() { end_ = total_ = 0; }
 
+  friend constexpr bool operator==(const GameTimer&, const GameTimer&) = default;
+
 private:
   uint32_t end_ = 0;
   uint32_t total_ = 0;

@@ -7,6 +7,11 @@
 
 #include "core/EntityManager.h"
 #include "core/PrefabComponent.h"
+#include "core/creature/BehaviorComponent.h"
+#include "core/creature/CombatComponent.h"
+#include "core/creature/EnmityComponent.h"
+#include "core/creature/SpawnerComponent.h"
+#include "core/creature/StatComponent.h"
 #include "core/effect/AnimationComponent.h"
 #include "core/effect/AttachmentComponent.h"
 #include "core/effect/ParticleComponents.h"
@@ -42,9 +47,14 @@ void EntityManager::registerComponents() {
   registerKind<LightComponent>(*this);
   registerKind<OcclusionComponent>(*this);
   registerKind<IlluminationComponent>(*this);
+  registerKind<BehaviorComponent>(*this);
+  registerKind<EnmityComponent>(*this);
   registerKind<ItemComponent>(*this);
   registerKind<InventoryComponent>(*this);
+  registerKind<SpawnerComponent>(*this);
+  registerKind<StatComponent>(*this);
   registerKind<DroppedComponent>(*this);
+  registerKind<CombatComponent>(*this);
   registerKind<PlacementComponent>(*this);
 }
 

@@ -10,6 +10,7 @@
 #include "core/Prefab.h"
 #include "core/PrefabComponent.h"
 #include "core/SystemManager.h"
+#include "core/creature/CreatureLua.h"
 #include "core/effect/EffectLua.h"
 #include "core/render/DrawingLua.h"
 #include "scripting/LuaApi.h"
@@ -60,6 +61,7 @@ void lua_expose_usertypes_Component(binding::StateView state) {
       .meta(binding::Meta::ToString, &printed<PrefabComponent>);
   registerDrawingComponents(state);
   registerEffectComponents(state);
+  exposeCreatureComponents(state);
   registerScriptComponents(state);
 }
 

@@ -13,6 +13,7 @@
 #include "core/Scene.h"
 #include "core/SystemManager.h"
 #include "core/audio/Audio.h"
+#include "core/creature/BehaviorComponent.h"
 #include "core/effect/AnimationComponent.h"
 #include "core/effect/AttachmentComponent.h"
 #include "core/effect/SpineComponent.h"
@@ -28,6 +29,7 @@
 #include "game/MainLoop.h"
 #include "system/animation/AnimationSystem.h"
 #include "system/animation/AttachmentSystem.h"
+#include "system/behavior/BehaviorSystem.h"
 #include "system/debug/DebugRenderer.h"
 #include "system/render/Renderer.h"
 
@@ -138,8 +140,8 @@ int run() {
   registerSystem<AnimationSystem>("Animation", AnimationComponent::Cid);
   registerSystem<SpineAnimationSystem>("SpineAnimation", SpineComponent::Cid);
   registerSystem<AttachmentSystem>("Attachment", AttachmentComponent::Cid);
-  // "Behavior" (BehaviorSystem, "behavior") joins here with the behaviour trees; then "Emitter",
-  // "Particle", "Spawner" and "Overlay".
+  registerSystem<BehaviorSystem>("Behavior", BehaviorComponent::Cid);
+  // "Emitter", "Particle", "Spawner" and "Overlay" join here with their subsystems.
   startUpStep("Loading localizations", [] { locale::load("scripts/localizations"); });
   locale::change(var::GameLocaleCode.get());
   // Images load before the prefabs that name their regions, one after another: a sprite file

@@ -8,11 +8,9 @@ namespace torvo {
 void lua_expose_usertypes_Terraform(binding::StateView) {}
 void lua_expose_usertypes_Ldtk(binding::StateView) {}
 void lua_expose_usertypes_Element(binding::StateView) {}
-void lua_expose_usertypes_BehaviorTree(binding::StateView) {}
 void lua_expose_usertypes_PlantStage(binding::StateView) {}
 void lua_expose_usertypes_WorldTime(binding::StateView) {}
 void lua_expose_usertypes_Backdrop(binding::StateView) {}
-void lua_expose_usertypes_BehaviorNodes(binding::StateView) {}
 void lua_expose_usertypes_Foliage(binding::StateView) {}
 void lua_expose_usertypes_WorldGenerator(binding::StateView) {}
 void lua_expose_usertypes_Particles(binding::StateView) {}

@@ -1,7 +1,10 @@
 -- The start scene. It builds a small world of lanterns, saves it and loads it back, draws the
 -- sample's render layer (render/showcase.lua) and counts frames. The arrow keys (or WASD) carry
--- the first lantern around. With the settings entry QuitAfterFrames (an integer in any group of
--- settings.json) it ends the game after that many frames.
+-- the first lantern around; wolves from game.creatures run their behaviour trees. With the settings
+-- entry QuitAfterFrames (an integer in any group of settings.json) it ends the game after that
+-- many frames.
+local creatures = require("game.creatures")
+
 local Splash = {}
 Splash.__index = Splash
 
@@ -74,6 +77,7 @@ function Splash:activate()
   local flame = EntityManager.create("flame")
   self.wisp:getAttachment():attach("flame", flame.id, "flame", "flame")
   self:bindMoves()
+  self.creatures = creatures.start()
 end
 
 function Splash:deactivate()
@@ -83,6 +87,7 @@ end
 function Splash:update(time)
   self.frames = self.frames + 1
   self.wisp:getTransform().position.x = 64 + math.sin(self.frames / 30) * 16
+  creatures.update(self.creatures)
 end
 
 -- Runs after the frame's update hook, so both counts cover the same frames.

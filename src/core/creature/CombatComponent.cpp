@@ -1,0 +1,33 @@
+#include "core/creature/CombatComponent.h"
+
+#include "base/DataStream.h"
+#include "base/Time.h"
+#include "core/Entity.h"
+#include "scripting/Sol.h"
+
+namespace torvo {
+
+void CombatComponent::acted() { lastAction = GetGameTicks(); }
+
+uint64_t CombatComponent::timeSinceCombat() const { return GetGameTicks() - lastAction; }
+
+void CombatComponent::create(Entity& entity) {
+  callLua("Failed to initialize combatant", initialize, &entity);
+  if (healthbarOffset.x == 0 && healthbarOffset.y == 0) {
+    // The bar sits above the sprite, which needs the entity's render component; the engine has no
+    // drawing components yet, so no entity has one.
+    throwMissingComponent();
+  }
+}
+
+void CombatComponent::releaseScripts(lua_State*) {
+  for (binding::ProtectedFunction* function : {&onAttack, &onDefend, &initialize, &onUpdate, &onDeath}) {
+    function->reset();
+  }
+}
+
+void CombatComponent::serialize(WriteStream& out) { out.append(static_cast<uint8_t>(isInvincible ? 1 : 0)); }
+
+void CombatComponent::deserialize(ReadStream& in) { isInvincible = in.read<uint8_t>() != 0; }
+
+}  // namespace torvo

@@ -1,0 +1,26 @@
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace torvo {
+namespace {
+
+// The sample scene's wolves run trees built in Lua; once they have ticked, the scene saves and
+// loads the store and checks that every wolf kept its tree's state and blackboard.
+TEST(Game, SampleCreaturesRunTheirTreesThroughASaveAndLoad) {
+  test::TempDir dir;
+  std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
+  const auto reported = [&dir](int) { return dir.read("Gloamwick.log").find("Creatures: ") != std::string::npos; };
+  const auto result =
+      test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(), reported, std::chrono::seconds(60));
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("[Main] Creatures: 2 wolves kept their trees through a save and load (steps "),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find("Behavior of"), std::string::npos) << result.output;
+  EXPECT_TRUE(std::filesystem::exists(dir / "saves/creatures.sav"));
+}
+
+}  // namespace
+}  // namespace torvo
