@@ -40,13 +40,13 @@ protected:
   }
 
   // A new run of the game with these prefab files: the store, the registry and the modules anew.
-  void world(const std::vector<std::string>& prefabs) {
+  void world(const std::vector<std::string>& prefabs, const std::string& components = "p:addHealth() p:addMemory()") {
     manager().reset();
     Prefab::clear();
     forgetModules();
     std::filesystem::remove_all(dir / "data/scripts/prefabs");
     for (const std::string& name : prefabs) {
-      script("prefabs/" + name + ".lua", "local p = Prefab.getCurrent() p:addHealth() p:addMemory()");
+      script("prefabs/" + name + ".lua", "local p = Prefab.getCurrent() " + components);
     }
     files = std::make_shared<file::VirtualFileSystem>();
     file::virtualFileSystem = files;
@@ -151,6 +151,31 @@ TEST_F(EntityStore, RoundTripWithAChangedAndShrunkPrefabSet) {
                           [](const auto& line) { return line.text.find("its prefab no longer exists") != std::string::npos; }),
             std::count_if(expected.begin(), expected.end(), [](const auto& e) { return e.second.prefab == "b"; }));
   lua("made = nil");
+}
+
+// The bytes of a store whose entities save one component per pass, so that no order of components
+// within an entity enters the save: a change of the store's format shows here.
+TEST_F(EntityStore, SavedBytesStayTheSame) {
+  world({"g"});
+  Prefab::get(HashString("g"))->components.erase(Weight::Cid);
+  std::vector<uint32_t> ids;
+  for (int i = 0; i < 250; ++i) {
+    Entity* entity = manager().create(HashString("g"));
+    health(*entity).data.slots[0] = ScriptData(int32_t{i * 7 - 100});
+    health(*entity).data.slots[1] = ScriptData(EntityIDContainer{ids.empty() ? 0 : ids.back()});
+    if (i % 3 != 0) static_cast<LuaComponent&>(entity->component(hash_str32("memory"))).instance.set("note", "n" + std::to_string(i));
+    ids.push_back(entity->id);
+  }
+  for (int i = 0; i < 250; i += 7) manager().destroy(ids[i]);
+  manager().cleanup();
+  manager().get(ids[8])->isSerializable = false;
+
+  WriteStream out;
+  manager().serialize(out);
+  uint64_t hash = 1469598103934665603ull;  // FNV-1a
+  for (uint8_t byte : bytes(out)) hash = (hash ^ byte) * 1099511628211ull;
+  EXPECT_EQ(out.size(), 13236u);
+  EXPECT_EQ(hash, 14356947701341606214ull);
 }
 
 TEST_F(EntityStore, EmptyStoreAndUnsavedEntities) {
