@@ -20,6 +20,18 @@ struct Weight : ComponentKind<Weight, Saved::Yes> {
   int32_t grams = 0;
 };
 
+// A native kind whose record fails to write when asked to.
+struct Brittle : ComponentKind<Brittle, Saved::Yes> {
+  static constexpr std::string_view TypeName = "testBrittle";
+  static constexpr uint32_t Cid = hash_str32(TypeName);
+  static constexpr auto fields() { return std::tuple{&Brittle::breaks}; }
+  void serialize(WriteStream& out) override {
+    if (breaks) throw std::runtime_error("brittle record");
+    out.append(uint8_t{1});
+  }
+  bool breaks = false;
+};
+
 std::vector<uint8_t> bytes(const WriteStream& out) { return {out.data(), out.data() + out.size()}; }
 
 class EntityStore : public ScriptWorld {
@@ -176,6 +188,30 @@ TEST_F(EntityStore, SavedBytesStayTheSame) {
   for (uint8_t byte : bytes(out)) hash = (hash ^ byte) * 1099511628211ull;
   EXPECT_EQ(out.size(), 13236u);
   EXPECT_EQ(hash, 14356947701341606214ull);
+}
+
+// A native record that throws ends the save with its error; the workers are all gone and the store
+// saves again once the fault is mended.
+TEST_F(EntityStore, AThrowingRecordEndsTheSave) {
+  manager().setCloneFunction(Brittle::Cid, &Brittle::clone);
+  Prefab::get(HashString("a"))->set(std::make_unique<Brittle>());
+  std::vector<Entity*> made;
+  for (int i = 0; i < 450; ++i) made.push_back(manager().create(HashString(i % 2 ? "a" : "b")));
+  for (uint32_t workers : {1u, 3u, 0u}) {
+    manager().saveWorkers = workers;
+    made[301]->get<Brittle>().breaks = true;
+    WriteStream out;
+    EXPECT_THROW(
+        try { manager().serialize(out); } catch (const std::runtime_error& error) {
+          EXPECT_STREQ(error.what(), "brittle record");
+          throw;
+        },
+        std::runtime_error);
+    made[301]->get<Brittle>().breaks = false;
+    const WriteStream saved = save();
+    EXPECT_FALSE(saved.failed());
+  }
+  manager().saveWorkers = 0;
 }
 
 TEST_F(EntityStore, EmptyStoreAndUnsavedEntities) {
