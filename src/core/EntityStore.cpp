@@ -108,9 +108,8 @@ void Entity::deserialize(ReadStream& in, bool scriptPass) {
   for (auto& [cid, component] : components) {
     if (component->isSerializable()) continue;
     lua_State* L = luaState();
-    binding::Object object = component->toLua(L);
-    binding::Object loaded = detail::fieldOf(object, "loaded");
-    if (loaded.valid()) callLua("Failed to call loaded", binding::ProtectedFunction(loaded), object);
+    binding::Object loaded = component->luaField(L, "loaded");
+    if (loaded.valid()) callLua("Failed to call loaded", binding::ProtectedFunction(loaded), component->toLua(L));
   }
 }
 

@@ -214,6 +214,22 @@ TEST_F(EntityStore, AThrowingRecordEndsTheSave) {
   manager().saveWorkers = 0;
 }
 
+// Components that are not saved hear `loaded` after the load, each as the scripts see it at that
+// moment: a hook that takes itself away is heard once.
+TEST_F(EntityStore, UnsavedComponentsHearLoaded) {
+  for (int i = 0; i < 5; ++i) manager().create(HashString(i % 2 ? "a" : "c"));
+  const WriteStream saved = save();
+  lua("heard = {} function PrefabComponent:loaded() heard[#heard + 1] = self.key:str() end");
+  manager().resetWithPrefabs();
+  load(saved);
+  EXPECT_EQ(lua("return table.concat(heard, ' ')"), "c a c a c");
+  lua("heard = {} function PrefabComponent:loaded() heard[#heard + 1] = self.entityID PrefabComponent.loaded = nil end");
+  manager().resetWithPrefabs();
+  load(saved);
+  EXPECT_EQ(lua("return table.concat(heard, ' ')"), std::to_string(Prefab::get(HashString("c"))->id));
+  lua("heard = nil PrefabComponent.loaded = nil");
+}
+
 TEST_F(EntityStore, EmptyStoreAndUnsavedEntities) {
   WriteStream empty;
   manager().serialize(empty);
