@@ -80,6 +80,14 @@ void WriteStream::appendBytes(const void* bytes, uint64_t count) {
   size_ += count;
 }
 
+uint8_t* WriteStream::extend(uint64_t count) {
+  if (count == 0) return buffer_.get() + size_;
+  if (size_ + count >= capacity_) grow(2 * (capacity_ + count));
+  uint8_t* start = buffer_.get() + size_;
+  size_ += count;
+  return start;
+}
+
 void WriteStream::write(const void* bytes, uint32_t count) {
   if (bytes == nullptr || count == 0) return;
   appendBytes(bytes, count);

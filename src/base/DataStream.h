@@ -125,6 +125,10 @@ public:
   // stream's own buffer. Grows to 2 x (capacity + count) when size + count reaches capacity.
   void write(const void* bytes, uint32_t count);
 
+  // Appends `count` bytes left for the caller to fill, and returns where they start. Grows like
+  // `write`. The place stays valid until the stream next grows.
+  uint8_t* extend(uint64_t count);
+
   // The generic write of a T: its registered handler, else its raw bytes (appended like `write`).
   template <class T>
   void write(const T& value);

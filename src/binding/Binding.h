@@ -173,6 +173,11 @@ void pushGlobalTable(lua_State* L, const char* name);  // made when absent
 lua_State* mainState(lua_State* L);
 int messageHandler(lua_State* L);  // registry reference of the state's default handler
 [[noreturn]] void throwError(lua_State* L);  // the error value on top as binding::Error
+// What indexing any reference to an object of the type by `name` gives, pushed when it cannot
+// depend on the object: the class table's member, or nil. False, with nothing pushed, when a
+// property or an __index fallback could answer, when a script replaced the type's __index, or when
+// reading the class table raised.
+bool pushSharedMember(lua_State* L, TypeInfo& type, const char* name);
 }  // namespace detail
 
 // Declares one usertype; every call adds to the Lua side at once.

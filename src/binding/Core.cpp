@@ -3,6 +3,7 @@
 #include "binding/detail/Stack.h"
 
 #include <cmath>
+#include <cstddef>
 #include <mutex>
 #include <vector>
 
@@ -112,7 +113,7 @@ void pushReference(lua_State* L, TypeInfo& type, void* object) {
   lua_setmetatable(L, -2);
 }
 
-void* beginValue(lua_State* L, size_t size, size_t align, Box** boxOut) {
+void* beginValue(lua_State* L, size_t size, size_t align, Box** boxOut, TypeInfo& type, bool collected) {
   const size_t offset = (sizeof(Box) + align - 1) / align * align;
   // Userdata is 8-aligned; larger alignments are found inside a larger block.
   const size_t slack = align > 8 ? align : 0;
@@ -120,24 +121,19 @@ void* beginValue(lua_State* L, size_t size, size_t align, Box** boxOut) {
   Box* box = reinterpret_cast<Box*>(block);
   *box = Box{Box::Magic, nullptr, nullptr, nullptr};
   *boxOut = box;
+  pushMetatable(L, type, collected);
+  lua_setmetatable(L, -2);
   uintptr_t at = reinterpret_cast<uintptr_t>(block) + offset;
   at = (at + align - 1) / align * align;
   return reinterpret_cast<void*>(at);
 }
 
-void finishValue(lua_State* L, Box* box, TypeInfo& type, void* object, void (*destroy)(Box*)) {
-  box->type = &type;
-  box->object = object;
-  box->destroy = destroy;
-  pushMetatable(L, type, destroy != nullptr);
-  lua_setmetatable(L, -2);
-}
-
 void pushShared(lua_State* L, TypeInfo& type, void* object, std::shared_ptr<void> owner) {
-  auto* shared = static_cast<SharedBox*>(lua_newuserdata(L, sizeof(SharedBox)));
-  shared->box = Box{Box::Magic, nullptr, nullptr, nullptr};
-  new (&shared->owner) std::shared_ptr<void>(std::move(owner));
-  finishValue(L, &shared->box, type, object, &destroyShared);
+  Box* box;
+  void* storage = beginValue(L, sizeof(std::shared_ptr<void>), alignof(std::shared_ptr<void>), &box, type, true);
+  static_assert(offsetof(SharedBox, owner) == sizeof(Box), "the owner follows the box as a value would");
+  new (storage) std::shared_ptr<void>(std::move(owner));
+  finishValue(box, type, object, &destroyShared);
 }
 
 const std::shared_ptr<void>* sharedOwner(const Box& box) {

@@ -102,6 +102,39 @@ int baseMembers(lua_State* L) {
   return 0;
 }
 
+// Pushes the class table's `name` as indexing the table gives it: its own entry, else the nearest
+// base's through baseMembers. False, with nothing pushed, when a script gave the class table a
+// metatable of its own.
+bool pushClassMember(lua_State* L, StateData& data, TypeInfo& type, int methods, const char* name) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, methods);
+  lua_pushstring(L, name);
+  lua_rawget(L, -2);
+  if (!lua_isnil(L, -1) || !lua_getmetatable(L, -2)) {
+    lua_remove(L, -2);
+    return true;
+  }
+  lua_pushliteral(L, "__index");
+  lua_rawget(L, -2);
+  bool ours = lua_tocfunction(L, -1) == &baseMembers && lua_getupvalue(L, -1, 1) != nullptr;
+  if (ours) {
+    ours = lua_touserdata(L, -1) == &type;
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 4);
+  if (!ours) return false;
+  const int count = type.baseCount.load(std::memory_order_acquire);
+  for (int i = 0; i < count; ++i) {
+    TypeInfo& base = *type.bases[i].type();
+    TypeState* state = findTypeState(data, base);
+    if (!state || state->methods == LUA_NOREF) continue;
+    if (!pushClassMember(L, data, base, state->methods, name)) return false;
+    if (!lua_isnil(L, -1)) return true;
+    lua_pop(L, 1);
+  }
+  lua_pushnil(L);
+  return true;
+}
+
 Box& containerAt(lua_State* L) {
   Box* box = toBox(L, 1);
   if (!box || !box->type->container) luaL_argerror(L, 1, "list or map expected");
@@ -219,6 +252,8 @@ void makeDynamic(lua_State* L, TypeInfo& type) {
   lua_pushlightuserdata(L, &type);
   lua_pushcclosure(L, &indexFallback, 1);
   lua_call(L, 2, 1);
+  lua_pushvalue(L, -1);
+  state.indexClosure = luaL_ref(L, LUA_REGISTRYINDEX);
   setMetaField(L, type, "__index");
 }
 
@@ -275,6 +310,27 @@ void pushMetatable(lua_State* L, TypeInfo& type, bool collected) {
   if (!lua_isnil(L, -1)) return;
   lua_pop(L, 1);
   makeMetatable(L, type, collected);
+}
+
+bool pushSharedMember(lua_State* L, TypeInfo& type, const char* name) {
+  StateData& data = stateData(L);
+  TypeState* state = findTypeState(data, type);
+  if (state == nullptr || type.container || state->methods == LUA_NOREF) return false;
+  // A property or a fallback of that name would be asked after the class table: its answer may be
+  // the object's own.
+  if (state->dynamicIndex && forEachType(type, [&](TypeInfo& t) {
+        TypeState* other = findTypeState(data, t);
+        return other && (other->index || other->properties.contains(absl::string_view(name)));
+      })) {
+    return false;
+  }
+  pushMetatable(L, type);
+  lua_pushliteral(L, "__index");
+  lua_rawget(L, -2);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, state->dynamicIndex ? state->indexClosure : state->methods);
+  const bool ours = lua_rawequal(L, -1, -2) != 0;
+  lua_pop(L, 3);
+  return ours && pushClassMember(L, data, type, state->methods, name);
 }
 
 void registerUsertype(lua_State* L, TypeInfo& type, const char* name) {

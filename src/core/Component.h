@@ -25,6 +25,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 
 namespace torvo {
 
@@ -50,6 +51,8 @@ struct Component {
   // A new reference to the component as a Lua value of its own kind's usertype (not owned by Lua:
   // it must not outlive the component).
   virtual binding::Object toLua(lua_State* L) = 0;
+  // The field `name` of that Lua value as a script reads it; empty when reading it raised.
+  virtual binding::Object luaField(lua_State* L, const char* name);
   // Init hook: once on a clone made for a new entity, after the clone is complete.
   virtual void create(Entity& entity) { (void)entity; }
   // Detach hook: when the entity is freed, and when the component is removed or replaced through
@@ -133,6 +136,20 @@ struct ComponentKind : Component {
     binding::Object result(L, -1);
     lua_pop(L, 1);
     return result;
+  }
+
+  // While the kind keeps the reference above as its Lua value, a field that every reference shares
+  // is read without making one.
+  binding::Object luaField(lua_State* L, const char* name) override {
+    if constexpr (std::is_same_v<decltype(&Derived::toLua), binding::Object (ComponentKind::*)(lua_State*)>) {
+      if (typeid(*this) == typeid(Derived) &&
+          binding::detail::pushSharedMember(L, binding::detail::typeFor<Derived>(), name)) {
+        binding::Object member(L, -1);
+        lua_pop(L, 1);
+        return member;
+      }
+    }
+    return Component::luaField(L, name);
   }
 
   // The clone function of the kind: a copy of the source, which must be of this kind.

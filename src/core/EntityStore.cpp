@@ -1,8 +1,8 @@
 // Saving and loading the entity store: the slot table with each entity's prefab, then the records
 // of its components in two passes. The script pass (script components saved as Lua objects) is
 // written on the calling thread; the native pass is written by worker threads, 100 entities per
-// batch into private streams that are appended in batch order, so the bytes never depend on how
-// the batches were scheduled.
+// batch into private streams whose batches are copied into the save in batch order, so the bytes
+// never depend on how the batches were scheduled.
 
 #include "base/DataStream.h"
 #include "base/Log.h"
@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <deque>
 #include <exception>
 #include <thread>
 #include <typeinfo>
@@ -116,100 +118,243 @@ void Entity::deserialize(ReadStream& in, bool scriptPass) {
   for (auto& [cid, component] : components) {
     if (component->isSerializable()) continue;
     lua_State* L = luaState();
-    binding::Object object = component->toLua(L);
-    binding::Object loaded = detail::fieldOf(object, "loaded");
-    if (loaded.valid()) callLua("Failed to call loaded", binding::ProtectedFunction(loaded), object);
+    binding::Object loaded = component->luaField(L, "loaded");
+    if (loaded.valid()) callLua("Failed to call loaded", binding::ProtectedFunction(loaded), component->toLua(L));
   }
 }
+
+namespace {
+
+// One save of the store, run by the calling thread and a team of worker threads in three stages,
+// each a walk over the batches of 100 entries taken off a shared counter:
+//   survey  (everyone): each saved entry's prefab id, and whether it has a script pass record;
+//   native  (workers):  the native records, into each worker's own stream; meanwhile the calling
+//                       thread writes the entry table and the script pass into the save;
+//   copy    (everyone): the native batches into their places in the save, in batch order.
+// The bytes depend only on the store, never on how the batches were scheduled. The calling thread
+// alone runs Lua, and it waits for nothing but the stage before the one it starts.
+class StoreSave {
+public:
+  StoreSave(EntityManager& manager, uint32_t first, uint32_t entryCount)
+      : manager_(manager),
+        first_(first),
+        entryCount_(entryCount),
+        slotEnd_(manager.count() - first),
+        batches_((entryCount + BatchSize - 1) / BatchSize),
+        prefabIds_(entryCount, 0),
+        kinds_(batches_ != 0 ? batchEnd(batches_ - 1) : 0, Entry::Absent),
+        records_(batches_) {}
+
+  StoreSave(const StoreSave&) = delete;
+  StoreSave& operator=(const StoreSave&) = delete;
+
+  // Stops the workers wherever they are; a save left by an exception leaves nothing running.
+  ~StoreSave() {
+    advance(Stage::Stopped);
+    for (std::thread& thread : workers_) thread.join();
+  }
+
+  void run(WriteStream& out, uint32_t workerCount) {
+    streams_.resize(workerCount);
+    workers_.reserve(workerCount);
+    for (uint32_t t = 0; t < workerCount; ++t) workers_.emplace_back([this, t] { work(streams_[t]); });
+
+    // An entity without a prefab fails the save before any record is written.
+    takeBatches(surveyNext_, surveyDone_, [this](uint32_t b) { survey(b); });
+    waitFor(surveyDone_);
+    for (const Record& record : records_) {
+      if (record.error) std::rethrow_exception(record.error);
+    }
+    advance(Stage::Native);
+
+    out.partition();
+    out.append(manager_.count());
+    out.append(entryCount_);
+    for (uint32_t k = 0; k < entryCount_; ++k) {
+      const bool present = kinds_[k] != Entry::Absent;
+      out.append(static_cast<uint8_t>(present));
+      if (present) out.writeEntity(prefabIds_[k]);
+    }
+    out.append(static_cast<uint64_t>(batches_) + 1);
+    writeScriptPass(out);
+
+    waitFor(nativeDone_);
+    profiler::Zone joining("Serialize Entity Joining");
+    // Batches up to the first that threw go into the save, as a batch-by-batch append would have.
+    while (copyCount_ < batches_ && !records_[copyCount_].error) ++copyCount_;
+    uint64_t total = 0;
+    for (uint32_t b = 0; b < copyCount_; ++b) total += records_[b].size;
+    if (out.size() + total + 1 > out.capacity()) out.resize(out.size() + total + 1);  // one growth for all
+    uint8_t* at = out.extend(total);
+    for (uint32_t b = 0; b < copyCount_; ++b) {
+      records_[b].target = at;
+      at += records_[b].size;
+    }
+    advance(Stage::Copy);
+    takeBatches(copyNext_, copyDone_, [this](uint32_t b) { copy(b); }, copyCount_);
+    waitFor(copyDone_, copyCount_);
+    for (uint32_t b = 0; b < copyCount_; ++b) {
+      if (records_[b].failed) out.setFailed();
+      LOG_INFO << "Entity thread stream: " << records_[b].size;
+    }
+    if (copyCount_ < batches_) std::rethrow_exception(records_[copyCount_].error);
+    out.merge();
+  }
+
+private:
+  enum class Entry : uint8_t { Absent, Native, Scripted };  // Scripted: has script pass records
+  enum class Stage : uint8_t { Survey, Native, Copy, Stopped };
+
+  // One batch: the survey's or native pass's exception, and where its native bytes are.
+  struct Record {
+    std::exception_ptr error;
+    const WriteStream* stream = nullptr;
+    uint64_t start = 0;
+    uint64_t size = 0;
+    bool failed = false;
+    uint8_t* target = nullptr;
+  };
+
+  Entity* entryAt(uint64_t entry) const {
+    const uint64_t index = first_ + entry;
+    Entity* entity = index < manager_.entities.size() ? manager_.entities[index].get() : nullptr;
+    return entity != nullptr && entity->isSerializable ? entity : nullptr;
+  }
+  // The native batches run to the slot table's end: the last one may take in slots past the
+  // entries, whose records the load passes over.
+  uint32_t batchEnd(uint32_t b) const { return std::min(b * BatchSize + BatchSize, slotEnd_); }
+
+  void work(std::deque<WriteStream>& streams) {
+    takeBatches(surveyNext_, surveyDone_, [this](uint32_t b) { survey(b); });
+    if (awaitStage(Stage::Native)) {
+      streams.emplace_back(BatchCapacity);
+      takeBatches(nativeNext_, nativeDone_, [&](uint32_t b) { writeNative(streams, b); });
+      if (awaitStage(Stage::Copy)) takeBatches(copyNext_, copyDone_, [this](uint32_t b) { copy(b); }, copyCount_);
+    }
+    log::releaseThreadBuffer();  // the thread ends here
+  }
+
+  void survey(uint32_t b) {
+    try {
+      for (uint32_t k = b * BatchSize; k < batchEnd(b); ++k) {
+        const Entity* entity = entryAt(k);
+        if (entity == nullptr) continue;
+        if (k < entryCount_) prefabIds_[k] = entity->get<PrefabComponent>().entityID;
+        bool scripted = false;
+        for (const auto& entry : entity->components) scripted = scripted || inPass(*entry.second, true);
+        kinds_[k] = scripted ? Entry::Scripted : Entry::Native;
+      }
+    } catch (...) {
+      records_[b].error = std::current_exception();
+    }
+  }
+
+  void writeNative(std::deque<WriteStream>& streams, uint32_t b) {
+    Record& record = records_[b];
+    WriteStream& stream = streams.back();
+    record.stream = &stream;
+    record.start = stream.size();
+    try {
+      profiler::Zone batchZone("Serialize Entity Batch");
+      writeBatchHead(stream, b * BatchSize, batchEnd(b));
+      for (uint32_t k = b * BatchSize; k < batchEnd(b); ++k) {
+        if (kinds_[k] == Entry::Absent) continue;
+        stream.partition();
+        entryAt(k)->serialize(stream, false);
+        stream.merge();
+      }
+      record.size = stream.size() - record.start;
+      record.failed = stream.failed();
+    } catch (...) {
+      record.error = std::current_exception();
+      streams.emplace_back(BatchCapacity);
+    }
+  }
+
+  void writeScriptPass(WriteStream& out) {
+    profiler::Zone batchZone("Serialize Script Entity Batch");
+    writeBatchHead(out, 0, entryCount_);
+    for (uint32_t k = 0; k < entryCount_; ++k) {
+      if (kinds_[k] == Entry::Scripted) {
+        out.partition();
+        entryAt(k)->serialize(out, true);
+        out.merge();
+      } else if (kinds_[k] == Entry::Native) {
+        // The record of an entity with nothing in the script pass: a section holding a count of 0.
+        LOG_DEBUG << "Serializing Entity=" << entryAt(k)->id;
+        out.append(uint32_t{1});
+        out.append(uint8_t{0});
+      }
+    }
+  }
+
+  static void writeBatchHead(WriteStream& stream, uint32_t start, uint32_t end) {
+    stream.append(start);
+    stream.append(end);
+    LOG_DEBUG << "Writing entity batch with range " << start << " - " << end;
+  }
+
+  void copy(uint32_t b) {
+    const Record& record = records_[b];
+    if (record.size != 0) std::memcpy(record.target, record.stream->data() + record.start, record.size);
+  }
+
+  // Runs `task` on batches off `next` until none are left, counting each in `done`.
+  template <class Task>
+  void takeBatches(std::atomic<uint32_t>& next, std::atomic<uint32_t>& done, Task&& task) {
+    takeBatches(next, done, std::forward<Task>(task), batches_);
+  }
+  template <class Task>
+  void takeBatches(std::atomic<uint32_t>& next, std::atomic<uint32_t>& done, Task&& task, uint32_t count) {
+    for (uint32_t b = next++; b < count; b = next++) {
+      task(b);
+      if (++done == count) done.notify_all();
+    }
+  }
+  void waitFor(std::atomic<uint32_t>& done) { waitFor(done, batches_); }
+  void waitFor(std::atomic<uint32_t>& done, uint32_t count) {
+    for (uint32_t seen = done.load(); seen != count; seen = done.load()) done.wait(seen);
+  }
+
+  void advance(Stage stage) {
+    stage_.store(stage);
+    stage_.notify_all();
+  }
+  // Waits until the save has reached the stage (or gone past it); false when it stopped instead.
+  bool awaitStage(Stage wanted) {
+    Stage seen = stage_.load();
+    for (; seen < wanted; seen = stage_.load()) stage_.wait(seen);
+    return seen != Stage::Stopped;
+  }
+
+  EntityManager& manager_;
+  const uint32_t first_;
+  const uint32_t entryCount_;
+  const uint32_t slotEnd_;
+  const uint32_t batches_;
+  std::vector<uint32_t> prefabIds_;
+  std::vector<Entry> kinds_;
+  std::vector<Record> records_;
+  // Each worker's native bytes, read by every thread in the copy stage. A worker starts a new
+  // stream after a batch threw, so that the batches before it stay intact.
+  std::vector<std::deque<WriteStream>> streams_;
+  std::vector<std::thread> workers_;  // joined before the streams go
+  std::atomic<Stage> stage_{Stage::Survey};
+  std::atomic<uint32_t> surveyNext_{0}, surveyDone_{0};
+  std::atomic<uint32_t> nativeNext_{0}, nativeDone_{0};
+  std::atomic<uint32_t> copyNext_{0}, copyDone_{0};
+  uint32_t copyCount_ = 0;  // set before the copy stage starts
+};
+
+}  // namespace
 
 void EntityManager::serialize(WriteStream& out) {
   profiler::Zone zone("EntityManager::serialize");
   const uint32_t first = offset();
-  const uint32_t slotCount = count();
   const uint32_t entryCount = nextIndex > first ? nextIndex - first : 0;
-
-  // The entry table first: an entity without a prefab fails the save before any work starts.
-  std::vector<uint32_t> prefabIds(entryCount, 0);
-  std::vector<uint8_t> present(entryCount, 0);
-  for (uint32_t k = 0; k < entryCount; ++k) {
-    const Entity* entity = first + k < entities.size() ? entities[first + k].get() : nullptr;
-    if (entity == nullptr || !entity->isSerializable) continue;
-    present[k] = 1;
-    prefabIds[k] = entity->get<PrefabComponent>().entityID;
-  }
-
-  auto writeBatch = [this, first](WriteStream& stream, uint32_t start, uint32_t end, bool scriptPass) {
-    profiler::Zone batchZone(scriptPass ? "Serialize Script Entity Batch" : "Serialize Entity Batch");
-    stream.append(start);
-    stream.append(end);
-    LOG_DEBUG << "Writing entity batch with range " << start << " - " << end;
-    for (uint64_t entry = start; entry < end; ++entry) {
-      const uint64_t index = first + entry;
-      Entity* entity = index < entities.size() ? entities[index].get() : nullptr;
-      if (entity == nullptr || !entity->isSerializable) continue;
-      stream.partition();
-      entity->serialize(stream, scriptPass);
-      stream.merge();
-    }
-  };
-
-  // Native batches on worker threads; each reads only its own range and writes its own stream.
   const uint32_t batches = (entryCount + BatchSize - 1) / BatchSize;
-  std::vector<WriteStream> batchStreams(batches);  // each allocated by the worker that fills it
-  std::vector<std::exception_ptr> failures(batches);
-  std::atomic<uint32_t> nextBatch{0};
-  auto worker = [&] {
-    for (uint32_t b = nextBatch++; b < batches; b = nextBatch++) {
-      const uint32_t start = b * BatchSize;
-      const uint32_t end = std::min(start + BatchSize, slotCount - first);
-      try {
-        batchStreams[b] = WriteStream(BatchCapacity);
-        writeBatch(batchStreams[b], start, end, false);
-      } catch (...) {
-        failures[b] = std::current_exception();
-      }
-    }
-    log::releaseThreadBuffer();  // the thread ends here
-  };
   const uint32_t wanted = saveWorkers != 0 ? saveWorkers : std::max(1u, std::thread::hardware_concurrency());
-  const uint32_t threads = std::min<uint32_t>(batches, wanted);
-  std::vector<std::thread> workers;
-  workers.reserve(threads);
-  for (uint32_t t = 0; t < threads; ++t) workers.emplace_back(worker);
-  struct Join {
-    std::vector<std::thread>& workers;
-    ~Join() {
-      for (std::thread& thread : workers) {
-        if (thread.joinable()) thread.join();
-      }
-    }
-  } join{workers};
-
-  out.partition();
-  out.append(slotCount);
-  out.append(entryCount);
-  for (uint32_t k = 0; k < entryCount; ++k) {
-    out.append(present[k]);
-    if (present[k] != 0) out.writeEntity(prefabIds[k]);
-  }
-  out.append(static_cast<uint64_t>(batches) + 1);
-  writeBatch(out, 0, entryCount, true);
-
-  {
-    profiler::Zone joining("Serialize Entity Joining");
-    for (std::thread& thread : workers) thread.join();
-    uint64_t total = 0;
-    for (const WriteStream& stream : batchStreams) total += stream.size();
-    if (out.size() + total + 1 > out.capacity()) out.resize(out.size() + total + 1);  // one growth for all
-    for (uint32_t b = 0; b < batches; ++b) {
-      if (failures[b]) std::rethrow_exception(failures[b]);
-      if (batchStreams[b].failed()) out.setFailed();
-      LOG_INFO << "Entity thread stream: " << batchStreams[b].size();
-      out.write(batchStreams[b].data(), static_cast<uint32_t>(batchStreams[b].size()));
-      batchStreams[b] = WriteStream();
-    }
-  }
-  out.merge();
+  StoreSave(*this, first, entryCount).run(out, std::min(batches, wanted));
 }
 
 void EntityManager::deserialize(ReadStream& in) {

@@ -360,6 +360,52 @@ TEST_F(BindingTest, IndexFallbacksComeAfterMembers) {
   EXPECT_EQ(run("local b = SmallBag.new() b.pears = 4 return b.pears .. ' ' .. tostring(b.plums) .. ' ' .. b.size"), "4 nil 1");
 }
 
+// A member every object of a type shares is read from the type alone; whatever may be an object's
+// own (a property, an __index fallback, a script's own __index) is left to reading the object.
+TEST_F(BindingTest, SharedMembersAgreeWithReadingAnObject) {
+  state.usertype<Bag>("Bag").constructors<Bag()>().meta(Meta::Index, [](Bag&, const std::string&) { return 3; });
+  // References, as engine objects reach scripts.
+  Point point;
+  Leaf leaf;
+  Bag bag;
+  state.set("Point_", &point);
+  state.set("Leaf_", &leaf);
+  state.set("Bag_", &bag);
+  struct Case {
+    const char* type;
+    const char* name;
+    const char* script;  // run first
+    const char* expected;  // "object" when only the object can tell
+  };
+  const Case cases[] = {
+      {"Point", "sum", "", "same"},           // a method of a type with properties
+      {"Point", "x", "", "object"},           // a property
+      {"Point", "nothing", "", "same"},       // nil: neither a property nor a fallback has it
+      {"Leaf", "rootValue", "", "same"},      // from a base, through the class table's bases
+      {"Leaf", "nothing", "", "same"},
+      {"Bag", "apples", "", "object"},        // the __index fallback
+      {"Leaf", "nothing", "setmetatable(Root, {__index = function() return 'odd' end})", "object"},
+      {"Point", "sum", "getmetatable(Point_).__index = function() return 'odd' end", "object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + "." + c.name + " " + c.script);
+    run(c.script);
+    detail::TypeInfo& type = std::string_view(c.type) == "Point" ? detail::typeFor<Point>()
+                             : std::string_view(c.type) == "Leaf" ? detail::typeFor<Leaf>()
+                                                                  : detail::typeFor<Bag>();
+    const int top = lua_gettop(state);
+    if (!detail::pushSharedMember(state, type, c.name)) {
+      EXPECT_EQ(lua_gettop(state), top);
+      EXPECT_STREQ(c.expected, "object");
+      continue;
+    }
+    EXPECT_EQ(lua_gettop(state), top + 1);
+    lua_setglobal(state, "shared");
+    EXPECT_STREQ(c.expected, "same");
+    EXPECT_EQ(run(std::string("return rawequal(shared, ") + c.type + "_." + c.name + ")"), "true");
+  }
+}
+
 TEST_F(BindingTest, MembersAddedLaterAndSecondNames) {
   state.usertype<Point>().fn("scaled", [](const Point& p, double f) { return Point(p.x * f, p.y * f); });
   EXPECT_EQ(run("return Point.new(1, 2):scaled(2).y"), "4");

@@ -20,6 +20,18 @@ struct Weight : ComponentKind<Weight, Saved::Yes> {
   int32_t grams = 0;
 };
 
+// A native kind whose record fails to write when asked to.
+struct Brittle : ComponentKind<Brittle, Saved::Yes> {
+  static constexpr std::string_view TypeName = "testBrittle";
+  static constexpr uint32_t Cid = hash_str32(TypeName);
+  static constexpr auto fields() { return std::tuple{&Brittle::breaks}; }
+  void serialize(WriteStream& out) override {
+    if (breaks) throw std::runtime_error("brittle record");
+    out.append(uint8_t{1});
+  }
+  bool breaks = false;
+};
+
 std::vector<uint8_t> bytes(const WriteStream& out) { return {out.data(), out.data() + out.size()}; }
 
 class EntityStore : public ScriptWorld {
@@ -40,13 +52,13 @@ protected:
   }
 
   // A new run of the game with these prefab files: the store, the registry and the modules anew.
-  void world(const std::vector<std::string>& prefabs) {
+  void world(const std::vector<std::string>& prefabs, const std::string& components = "p:addHealth() p:addMemory()") {
     manager().reset();
     Prefab::clear();
     forgetModules();
     std::filesystem::remove_all(dir / "data/scripts/prefabs");
     for (const std::string& name : prefabs) {
-      script("prefabs/" + name + ".lua", "local p = Prefab.getCurrent() p:addHealth() p:addMemory()");
+      script("prefabs/" + name + ".lua", "local p = Prefab.getCurrent() " + components);
     }
     files = std::make_shared<file::VirtualFileSystem>();
     file::virtualFileSystem = files;
@@ -151,6 +163,71 @@ TEST_F(EntityStore, RoundTripWithAChangedAndShrunkPrefabSet) {
                           [](const auto& line) { return line.text.find("its prefab no longer exists") != std::string::npos; }),
             std::count_if(expected.begin(), expected.end(), [](const auto& e) { return e.second.prefab == "b"; }));
   lua("made = nil");
+}
+
+// The bytes of a store whose entities save one component per pass, so that no order of components
+// within an entity enters the save: a change of the store's format shows here.
+TEST_F(EntityStore, SavedBytesStayTheSame) {
+  world({"g"});
+  Prefab::get(HashString("g"))->components.erase(Weight::Cid);
+  std::vector<uint32_t> ids;
+  for (int i = 0; i < 250; ++i) {
+    Entity* entity = manager().create(HashString("g"));
+    health(*entity).data.slots[0] = ScriptData(int32_t{i * 7 - 100});
+    health(*entity).data.slots[1] = ScriptData(EntityIDContainer{ids.empty() ? 0 : ids.back()});
+    if (i % 3 != 0) static_cast<LuaComponent&>(entity->component(hash_str32("memory"))).instance.set("note", "n" + std::to_string(i));
+    ids.push_back(entity->id);
+  }
+  for (int i = 0; i < 250; i += 7) manager().destroy(ids[i]);
+  manager().cleanup();
+  manager().get(ids[8])->isSerializable = false;
+
+  WriteStream out;
+  manager().serialize(out);
+  uint64_t hash = 1469598103934665603ull;  // FNV-1a
+  for (uint8_t byte : bytes(out)) hash = (hash ^ byte) * 1099511628211ull;
+  EXPECT_EQ(out.size(), 13236u);
+  EXPECT_EQ(hash, 14356947701341606214ull);
+}
+
+// A native record that throws ends the save with its error; the workers are all gone and the store
+// saves again once the fault is mended.
+TEST_F(EntityStore, AThrowingRecordEndsTheSave) {
+  manager().setCloneFunction(Brittle::Cid, &Brittle::clone);
+  Prefab::get(HashString("a"))->set(std::make_unique<Brittle>());
+  std::vector<Entity*> made;
+  for (int i = 0; i < 450; ++i) made.push_back(manager().create(HashString(i % 2 ? "a" : "b")));
+  for (uint32_t workers : {1u, 3u, 0u}) {
+    manager().saveWorkers = workers;
+    made[301]->get<Brittle>().breaks = true;
+    WriteStream out;
+    EXPECT_THROW(
+        try { manager().serialize(out); } catch (const std::runtime_error& error) {
+          EXPECT_STREQ(error.what(), "brittle record");
+          throw;
+        },
+        std::runtime_error);
+    made[301]->get<Brittle>().breaks = false;
+    const WriteStream saved = save();
+    EXPECT_FALSE(saved.failed());
+  }
+  manager().saveWorkers = 0;
+}
+
+// Components that are not saved hear `loaded` after the load, each as the scripts see it at that
+// moment: a hook that takes itself away is heard once.
+TEST_F(EntityStore, UnsavedComponentsHearLoaded) {
+  for (int i = 0; i < 5; ++i) manager().create(HashString(i % 2 ? "a" : "c"));
+  const WriteStream saved = save();
+  lua("heard = {} function PrefabComponent:loaded() heard[#heard + 1] = self.key:str() end");
+  manager().resetWithPrefabs();
+  load(saved);
+  EXPECT_EQ(lua("return table.concat(heard, ' ')"), "c a c a c");
+  lua("heard = {} function PrefabComponent:loaded() heard[#heard + 1] = self.entityID PrefabComponent.loaded = nil end");
+  manager().resetWithPrefabs();
+  load(saved);
+  EXPECT_EQ(lua("return table.concat(heard, ' ')"), std::to_string(Prefab::get(HashString("c"))->id));
+  lua("heard = nil PrefabComponent.loaded = nil");
 }
 
 TEST_F(EntityStore, EmptyStoreAndUnsavedEntities) {

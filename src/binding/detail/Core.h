@@ -87,8 +87,15 @@ void addBases(TypeInfo& type, const BaseLink* bases, int count);
 
 // Pushing: a reference, a value under construction, a shared owner.
 void pushReference(lua_State* L, TypeInfo& type, void* object);
-void* beginValue(lua_State* L, size_t size, size_t align, Box** box);
-void finishValue(lua_State* L, Box* box, TypeInfo& type, void* object, void (*destroy)(Box*));
+// A value is pushed in two steps: the userdata with the type's metatable (the one with __gc when
+// `collected`), then, once the object is built in it, the box filled in. Until then the box names
+// no type and no destructor, so a constructor that throws leaves a userdata nothing reads.
+void* beginValue(lua_State* L, size_t size, size_t align, Box** box, TypeInfo& type, bool collected);
+inline void finishValue(Box* box, TypeInfo& type, void* object, void (*destroy)(Box*)) {
+  box->type = &type;
+  box->object = object;
+  box->destroy = destroy;
+}
 void pushOwned(lua_State* L, TypeInfo& type, void* object, void (*destroy)(Box*));
 // A userdata owning a shared pointer; the owner of the box at `index`, or null when the box does
 // not share ownership.

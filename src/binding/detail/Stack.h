@@ -144,10 +144,12 @@ void destroyValue(Box* box) {
 
 template <class U, class A>
 void pushValue(lua_State* L, A&& value) {
+  constexpr bool collected = !std::is_trivially_destructible_v<U>;
+  TypeInfo& type = typeFor<U>();
   Box* box;
-  void* storage = beginValue(L, sizeof(U), alignof(U), &box);
+  void* storage = beginValue(L, sizeof(U), alignof(U), &box, type, collected);
   U* object = new (storage) U(std::forward<A>(value));
-  finishValue(L, box, typeFor<U>(), object, std::is_trivially_destructible_v<U> ? nullptr : &destroyValue<U>);
+  finishValue(box, type, object, collected ? &destroyValue<U> : nullptr);
 }
 
 template <class T>

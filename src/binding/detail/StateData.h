@@ -23,6 +23,7 @@ struct TypeState {
   absl::flat_hash_map<std::string, Property> properties;
   FunctionPtr eq, index, newindex;
   bool dynamicIndex = false;  // __index is the closure that also serves properties
+  int indexClosure = LUA_NOREF;  // that closure
 };
 
 struct StateData {
