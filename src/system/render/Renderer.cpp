@@ -117,6 +117,7 @@ bool Renderer::initialize(const std::string& title, PixelVector size, uint32_t w
   circleMaterial_ = getMaterialHandle(HashString("circle"));
   spriteIllumMaterial_ = getMaterialHandle(HashString("sprite_illum"));
   tileIllumMaterial_ = getMaterialHandle(HashString("tile_illum"));
+  spriteMaterial_ = getMaterialHandle(HashString("sprite"));
   if (Material* tileIllum = getMaterial(tileIllumMaterial_)) {
     tileIllum->addUniform(HashString("illumination"), UniformType::Vec4);
   }
@@ -369,6 +370,8 @@ void Renderer::render() {
         if (layer->callback) layer->callback(*this, *layer, area);
       } catch (const std::exception& error) {
         LOG_FAIL << "Failed to render layer " << layer->index << ": " << error.what();
+      } catch (...) {
+        LOG_FAIL << "Failed to render layer " << layer->index << ": unknown exception";
       }
       submitLayer(*layer);
     }
