@@ -11,6 +11,8 @@
 #include "scripting/Sol.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +35,19 @@ std::string moduleOfPath(const std::string& path) {
   if (const size_t dot = module.rfind('.'); dot != std::string::npos) module.resize(dot);
   std::replace(module.begin(), module.end(), '/', '.');
   return module;
+}
+
+// The GL driver stays loaded for the life of the process. SDL unloads it with its last window,
+// while the driver still holds memory that leak checkers can then no longer attribute; unloading
+// it at exit gains nothing. Opening a loaded library again with RTLD_NOLOAD | RTLD_NODELETE loads
+// nothing, it only marks the library as never to be unloaded.
+void keepGlDriverLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
 }
 
 }  // namespace
@@ -96,6 +111,7 @@ bool Renderer::initialize(const std::string& title, PixelVector size, uint32_t w
     window_ = nullptr;
     return false;
   }
+  if (backend == gpu::Backend::OpenGL) keepGlDriverLoaded();
   vsync_ = vsync;
   initialized_ = true;
   font::init();
@@ -125,6 +141,7 @@ bool Renderer::initialize(const std::string& title, PixelVector size, uint32_t w
   circleMaterial_ = getMaterialHandle(HashString("circle"));
   spriteIllumMaterial_ = getMaterialHandle(HashString("sprite_illum"));
   tileIllumMaterial_ = getMaterialHandle(HashString("tile_illum"));
+  spriteMaterial_ = getMaterialHandle(HashString("sprite"));
   if (Material* tileIllum = getMaterial(tileIllumMaterial_)) {
     tileIllum->addUniform(HashString("illumination"), UniformType::Vec4);
   }
@@ -378,6 +395,8 @@ void Renderer::render() {
         if (layer->callback) layer->callback(*this, *layer, area);
       } catch (const std::exception& error) {
         LOG_FAIL << "Failed to render layer " << layer->index << ": " << error.what();
+      } catch (...) {
+        LOG_FAIL << "Failed to render layer " << layer->index << ": unknown exception";
       }
       submitLayer(*layer);
     }

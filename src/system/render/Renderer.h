@@ -134,6 +134,8 @@ public:
   Material& createMaterial(const HashedString& name);
   // 0 for a name no script defined.
   uint16_t getMaterialHandle(const HashedString& name);
+  // "sprite", the material of every new Sprite.
+  uint16_t spriteMaterial() const { return spriteMaterial_; }
   // Null for an id that does not exist.
   Material* getMaterial(uint16_t id);
   size_t materialCount() const { return materials_.size(); }
@@ -244,6 +246,7 @@ private:
   bool reportedBadMaterial_ = false;
   bool reportedViews_ = false;
 
+  uint16_t spriteMaterial_ = 0;
   uint16_t rectangleMaterial_ = 0;
   uint16_t lineMaterial_ = 0;
   uint16_t circleMaterial_ = 0;

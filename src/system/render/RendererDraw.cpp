@@ -33,7 +33,7 @@ void setPair(float* out, const Vector& value) {
 // Sprites and shapes from their value types
 
 Sprite::Sprite() {
-  if (Renderer* renderer = Renderer::instance()) material = renderer->getMaterialHandle(HashString("sprite"));
+  if (const Renderer* renderer = Renderer::instance()) material = renderer->spriteMaterial();
 }
 
 Sprite::Sprite(const HashedString& atlasKey, const Vector& position) : Sprite() {

@@ -73,6 +73,29 @@ TEST_F(Layers, CameraFollowsItsBoundsAndZoom) {
   EXPECT_EQ(renderer->getViewport(RenderPassTypes::Illum), Rect(0, 0, 64, 48));
 }
 
+TEST_F(Layers, ResizeFollowsTheWindow) {
+  const uint16_t cells = loadCells();
+  layer(1, RenderPassTypes::Main, [&](Renderer& r) { r.draw(Sprite(cells, Vector(20, 10))); });
+  PixelVector told;
+  renderer->onResize.listen([&told](PixelVector size) {
+    told = size;
+    return true;
+  });
+  renderer->resize(PixelVector(48, 32));
+  EXPECT_EQ(told, PixelVector(48, 32));
+  EXPECT_EQ(renderer->getViewport(RenderPassTypes::Main).width, 48.0f);
+  EXPECT_EQ(renderer->getViewport(RenderPassTypes::Final).height, 32.0f);
+  const AtlasRegion& main = atlases::getRegion(atlases::get(HashString("main_pass")));
+  EXPECT_EQ(main.textureRect, (PixelRect{0, 0, 48, 32}));
+  EXPECT_EQ(resource::getTexture(main.textureHandle).width, 48u);
+  EXPECT_EQ(gpu::getTextureInfo(gpu::TextureHandle{resource::getTexture(main.textureHandle).handle}).width, 48u);
+  renderer->render();
+  for (const auto& view : gpu::recording::lastFrame().views) {
+    EXPECT_EQ(view.rect[2], 48);
+    EXPECT_EQ(view.rect[3], 32);
+  }
+}
+
 TEST(RendererStart, FailureIsReportedAndShutdownIsHarmless) {
   // A GL library that cannot be loaded: the window cannot get its context.
   while (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);

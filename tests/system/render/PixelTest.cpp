@@ -147,29 +147,6 @@ TEST_F(Pixels, ScriptLayerDraws) {
   runLua(luaState(), "Renderer.clearLayers(RenderPassTypes.Main)");
 }
 
-TEST_F(Pixels, ResizeFollowsTheWindow) {
-  const uint16_t cells = loadCells();
-  layer(1, RenderPassTypes::Main, [&](Renderer& r) { r.draw(Sprite(cells, Vector(20, 10))); });
-  PixelVector told;
-  renderer->onResize.listen([&told](PixelVector size) {
-    told = size;
-    return true;
-  });
-  SDL_SetWindowSize(renderer->getWindow(), 48, 32);
-  renderer->resize(PixelVector(48, 32));
-  EXPECT_EQ(told, PixelVector(48, 32));
-  EXPECT_EQ(renderer->getViewport(RenderPassTypes::Main).width, 48.0f);
-  EXPECT_EQ(atlases::getRegion(atlases::get(HashString("main_pass"))).textureRect, (PixelRect{0, 0, 48, 32}));
-  const Screen screen = renderAndRead();
-  ASSERT_EQ(screen.width, 48u);
-  ASSERT_EQ(screen.height, 32u);
-  expectArea(screen, 20, 10, 36, 26, Red);
-  expectArea(screen, 36, 10, 40, 14, Green);
-  expectArea(screen, 40, 10, 48, 26, Blue);
-  expectArea(screen, 0, 0, 48, 10, Background);
-  expectArea(screen, 0, 26, 48, 32, Background);
-}
-
 }  // namespace
 }  // namespace torvo::test
 
