@@ -6,10 +6,7 @@
 #include "file/Paths.h"
 #include "gpu/Gpu.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO
-#define STBI_FAILURE_USERMSG
-#include <stb/stb_image.h>
+#include <stb_image.h>
 
 #include <memory>
 
