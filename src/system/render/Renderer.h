@@ -45,6 +45,9 @@ inline constexpr size_t RenderPassCount = 5;
 
 class Renderer;
 struct RenderLayer;
+struct TransformComponent;
+struct RenderComponent;
+struct IlluminationComponent;
 using RenderCallback = std::function<void(Renderer& renderer, RenderLayer& layer, const PixelRect& area)>;
 
 struct RenderLayer {
@@ -146,6 +149,11 @@ public:
   gpu::ProgramHandle getProgram(ResourceHandle vertex, ResourceHandle fragment);
 
   // Queueing. A full list drops the new record (logged at most once per frame and list).
+  // An entity's sprite: place from the transform, region, colour, material and depth (`layer`)
+  // from the render component; nothing while its atlas is none. The illuminated form draws the
+  // region's illumination image with "sprite_illum" at the component's value.
+  void draw(const TransformComponent& transform, const RenderComponent& render);
+  void draw(const TransformComponent& transform, const RenderComponent& render, const IlluminationComponent& illumination);
   void draw(const Sprite& sprite, uint8_t depth = 0);
   void draw(const Sprite& sprite, const Rect& source, uint8_t depth);
   void draw(const LineShape& line, uint8_t depth = 0);

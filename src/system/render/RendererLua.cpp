@@ -1,3 +1,6 @@
+#include "core/render/LightComponents.h"
+#include "core/render/RenderComponent.h"
+#include "core/render/TransformComponent.h"
 #include "scripting/LuaApi.h"
 #include "scripting/Sol.h"
 #include "system/render/Renderer.h"
@@ -77,6 +80,9 @@ void lua_expose_usertypes_Renderer(binding::StateView state) {
   state.usertype<Renderer>("Renderer")
       .fn("submitLayer", [](Renderer& renderer, RenderLayer& layer) { renderer.submitLayer(layer); })
       .fn("draw",
+          [](Renderer& r, const TransformComponent& transform, const RenderComponent& render) { r.draw(transform, render); },
+          [](Renderer& r, const TransformComponent& transform, const RenderComponent& render,
+             const IlluminationComponent& illumination) { r.draw(transform, render, illumination); },
           [](Renderer& r, const Sprite& sprite) { r.draw(sprite, 0); },
           [](Renderer& r, const Sprite& sprite, uint8_t depth) { r.draw(sprite, depth); },
           [](Renderer& r, const Sprite& sprite, const Rect& source, uint8_t depth) { r.draw(sprite, source, depth); },
