@@ -147,6 +147,7 @@ int run() {
   // Images load before the prefabs that name their regions, one after another: a sprite file
   // built on a base needs the base stored first.
   image::installLoaders();
+  resource::installSkeletonLoaders();
   startUpStep("Loading textures", [] { image::loadImages("textures"); });
   startUpStep("Loading components and prefabs", [&] { Prefab::load(lua, "scripts/components", "scripts/prefabs"); });
   startUpStep("Loading fonts", [&] {

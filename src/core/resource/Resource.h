@@ -139,6 +139,12 @@ bool reloadChangedFile(const std::string& path);
 using ReloadListener = std::function<void(ResourceHandle previous, ResourceHandle current)>;
 void addReloadListener(ReloadListener listener);
 
+// A skeleton: its atlas text is loaded (and waited for) first, the skeleton file asynchronously;
+// the skeleton data is made when it arrives. The handle at once; a known skeleton path shares it.
+ResourceHandle loadSpineAsync(std::string_view atlasPath, std::string_view skeletonPath);
+// Skeleton atlases become text payloads, and the skeleton layer loads through loadSpineAsync.
+void installSkeletonLoaders();
+
 // Destroys every GPU object the loader made and forgets every entry and key (renderer shutdown,
 // tests).
 void reset();
