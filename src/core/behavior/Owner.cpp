@@ -8,8 +8,6 @@ Entity& requireOwner(const BehaviorData& data) {
   return *owner;
 }
 
-// Neither the physics nor the render component exists in the engine yet, so no entity has a
-// centre; this is the answer for an entity without both.
-Vector centerOf(const Entity&) { throwMissingComponent(); }
+Vector centerOf(const Entity& entity) { return entity.getCenter(); }
 
 }  // namespace torvo

@@ -3,6 +3,8 @@
 #include "base/DataStream.h"
 #include "base/Time.h"
 #include "core/Entity.h"
+#include "core/image/Atlases.h"
+#include "core/render/RenderComponent.h"
 #include "scripting/Sol.h"
 
 namespace torvo {
@@ -14,9 +16,11 @@ uint64_t CombatComponent::timeSinceCombat() const { return GetGameTicks() - last
 void CombatComponent::create(Entity& entity) {
   callLua("Failed to initialize combatant", initialize, &entity);
   if (healthbarOffset.x == 0 && healthbarOffset.y == 0) {
-    // The bar sits above the sprite, which needs the entity's render component; the engine has no
-    // drawing components yet, so no entity has one.
-    throwMissingComponent();
+    // The bar sits above the sprite: half its width across, its height up.
+    const auto* render = entity.find<RenderComponent>();
+    if (render == nullptr) throwMissingComponent();
+    const AtlasRegion& region = atlases::getRegion(render->atlas);
+    healthbarOffset = Vector(static_cast<float>(region.textureRect.width / 2), static_cast<float>(region.textureRect.height));
   }
 }
 

@@ -1,3 +1,5 @@
+#include "core/image/Atlases.h"
+#include "core/render/RenderComponent.h"
 #include "../EntityFixture.h"
 
 #include "base/DataStream.h"
@@ -134,9 +136,14 @@ TEST_F(Creatures, CombatInitHook) {
   EXPECT_NE(manager().create(proto, 0, {}, true), nullptr);
   EXPECT_TRUE(log.mentions("Failed to initialize combatant: "));
 
-  // Without an offset the bar is placed from the sprite, which needs the render component.
+  // Without an offset the bar is placed from the sprite, which needs the render component: half
+  // the region's width across, its height up.
   lua("e:addCombat({})");
   EXPECT_THROW(proto.get<CombatComponent>().create(proto), std::out_of_range);
+  const uint16_t region = atlases::registerRegion(HashString("test.combat.body"), "t.png", {}, PixelRect(0, 0, 15, 22));
+  proto.set(std::make_unique<RenderComponent>()).atlas = region;
+  proto.get<CombatComponent>().create(proto);
+  EXPECT_EQ(proto.get<CombatComponent>().healthbarOffset, Vector(7, 22));
   lua("seen = nil");
 }
 
