@@ -1,6 +1,7 @@
 #include "core/creature/CreatureLua.h"
 
 #include "base/DataStream.h"
+#include "core/ComponentLua.h"
 #include "core/Entity.h"
 #include "core/behavior/LeafSettings.h"
 #include "core/creature/BehaviorComponent.h"
@@ -15,15 +16,6 @@
 namespace torvo {
 
 namespace {
-
-template <class Kind>
-binding::Usertype<Kind> componentType(binding::StateView state, const char* name) {
-  auto type = state.usertype<Kind>(name);
-  type.template bases<Component>()
-      .fn("getType", [](const Kind& component) { return std::string(component.getType()); })
-      .fn("getCid", [](const Kind& component) { return component.getCid(); });
-  return type;
-}
 
 BehaviorComponent& addBehavior(Entity& entity, binding::Table table) {
   binding::Object tree = table.get<binding::Object>("tree");
