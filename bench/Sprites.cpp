@@ -5,6 +5,8 @@
 // the frames run, and the CPU time of queueing and flushing per frame (the layer's callback,
 // which flushes itself every 8192 sprites) in milliseconds.
 
+#include "BenchRenderer.h"
+
 #include "base/LuaState.h"
 #include "file/FileAsync.h"
 #include "file/VirtualFileSystem.h"
@@ -22,38 +24,14 @@
 namespace {
 
 using namespace torvo;
-namespace fs = std::filesystem;
-
-// A working folder holding data/ with the engine's shaders and materials and the workload.
-fs::path prepareData() {
-  const fs::path source = TORVO_SOURCE_DIR;
-  const fs::path work = fs::temp_directory_path() / "torvo_bench_sprites";
-  fs::remove_all(work);
-  fs::create_directories(work / "data/scripts/bench");
-  fs::create_directories(work / "data/textures/bench");
-  fs::copy(source / "data/shaders", work / "data/shaders", fs::copy_options::recursive);
-  fs::copy(source / "data/scripts/materials", work / "data/scripts/materials", fs::copy_options::recursive);
-  fs::copy_file(source / "bench/sprites/sprites.lua", work / "data/scripts/bench/sprites.lua");
-  fs::copy_file(source / "bench/sprites/atlas.png", work / "data/textures/bench/atlas.png");
-  return work;
-}
-
 void SpritesFromLua(benchmark::State& state) {
-  const fs::path work = prepareData();
-  const fs::path previous = fs::current_path();
-  fs::current_path(work);
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  SDL_InitSubSystem(SDL_INIT_VIDEO);
-  auto files = std::make_shared<file::VirtualFileSystem>();
-  files->mount("", "data/", 0, 0);
-  file::virtualFileSystem = files;
-
-  Renderer::create();
-  Renderer& renderer = *Renderer::instance();
-  if (!renderer.initialize("bench", PixelVector(1280, 720), SDL_WINDOW_HIDDEN, false, false)) {
+  bench::BenchRenderer setup("torvo_bench_sprites", {{"bench/sprites/sprites.lua", "data/scripts/bench/sprites.lua"},
+                                                     {"bench/sprites/atlas.png", "data/textures/bench/atlas.png"}});
+  if (!setup.started()) {
     state.SkipWithError("the renderer did not start");
     return;
   }
+  Renderer& renderer = setup.renderer();
   binding::State& lua = luaState();
   lua_State* L = lua.lua();
   const std::string start = "package.loaded['bench.sprites'] = nil\n"
@@ -85,10 +63,6 @@ void SpritesFromLua(benchmark::State& state) {
   state.counters["queue_flush_ms"] = queueSeconds * 1000.0 / static_cast<double>(state.iterations());
 
   draw = binding::ProtectedFunction();
-  Renderer::destroy();
-  file::virtualFileSystem.reset();
-  fs::current_path(previous);
-  fs::remove_all(work);
 }
 
 BENCHMARK(SpritesFromLua)->Arg(10000)->Arg(50000)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();

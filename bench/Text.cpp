@@ -3,6 +3,8 @@
 // layer, in a 1280 x 720 window (the offscreen driver when SDL_VIDEODRIVER is unset), vsync off.
 // Counters: frames per second, and the CPU time of queueing, layout and submission per frame.
 
+#include "BenchRenderer.h"
+
 #include "core/resource/Resource.h"
 #include "file/VirtualFileSystem.h"
 #include "system/render/Renderer.h"
@@ -42,26 +44,12 @@ void GlyphRasterization(benchmark::State& state) {
 BENCHMARK(GlyphRasterization)->Arg(font::Alpha)->Arg(font::DistanceOutline)->Unit(benchmark::kMillisecond);
 
 void TextFrame(benchmark::State& state) {
-  const fs::path source = TORVO_SOURCE_DIR;
-  const fs::path work = fs::temp_directory_path() / "torvo_bench_text";
-  fs::remove_all(work);
-  fs::create_directories(work / "data/scripts");
-  fs::copy(source / "data/shaders", work / "data/shaders", fs::copy_options::recursive);
-  fs::copy(source / "data/scripts/materials", work / "data/scripts/materials", fs::copy_options::recursive);
-  fs::copy(source / "data/fonts", work / "data/fonts", fs::copy_options::recursive);
-  const fs::path previous = fs::current_path();
-  fs::current_path(work);
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  SDL_InitSubSystem(SDL_INIT_VIDEO);
-  auto files = std::make_shared<file::VirtualFileSystem>();
-  files->mount("", "data/", 0, 0);
-  file::virtualFileSystem = files;
-  Renderer::create();
-  Renderer& renderer = *Renderer::instance();
-  if (!renderer.initialize("bench", PixelVector(1280, 720), SDL_WINDOW_HIDDEN, false, false)) {
+  bench::BenchRenderer setup("torvo_bench_text", {{"data/fonts", "data/fonts"}});
+  if (!setup.started()) {
     state.SkipWithError("the renderer did not start");
     return;
   }
+  Renderer& renderer = setup.renderer();
   const ResourceHandle handle = resource::loadAndWait(resource::ResourceType::Font, "fonts/DejaVuSans.ttf");
   std::vector<Text> texts(2000);
   for (size_t i = 0; i < texts.size(); ++i) {
@@ -86,10 +74,6 @@ void TextFrame(benchmark::State& state) {
   state.counters["fps"] = static_cast<double>(state.iterations()) / seconds;
   state.counters["cpu_ms_per_frame"] = queueSeconds * 1000.0 / static_cast<double>(state.iterations());
   state.SetLabel(state.range(0) == 1 ? "half outlined" : "plain");
-  Renderer::destroy();
-  file::virtualFileSystem.reset();
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  fs::current_path(previous);
 }
 BENCHMARK(TextFrame)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
 
