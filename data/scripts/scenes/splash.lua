@@ -73,9 +73,11 @@ function Splash:activate()
   self.layer = require("render.showcase").add(10)
 
   -- A wisp carrying a flame: the attachment system keeps the flame on the wisp as it drifts.
-  self.wisp = EntityManager.create("wisp")
+  -- Entities are kept by id: a load of the store (the wolves make one) makes every entity anew.
+  local wisp = EntityManager.create("wisp")
+  self.wispId = wisp.id
   local flame = EntityManager.create("flame")
-  self.wisp:getAttachment():attach("flame", flame.id, "flame", "flame")
+  wisp:getAttachment():attach("flame", flame.id, "flame", "flame")
   self:bindMoves()
   self.creatures = creatures.start()
 end
@@ -86,7 +88,8 @@ end
 
 function Splash:update(time)
   self.frames = self.frames + 1
-  self.wisp:getTransform().position.x = 64 + math.sin(self.frames / 30) * 16
+  local wisp = EntityManager.get(self.wispId)
+  if wisp then wisp:getTransform().position.x = 64 + math.sin(self.frames / 30) * 16 end
   creatures.update(self.creatures)
 end
 
