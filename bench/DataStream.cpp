@@ -1,6 +1,6 @@
-#include "base/DataStream.h"
-#include "base/Rect.h"
-#include "base/Vector.h"
+#include "base/stream/DataStream.h"
+#include "base/math/Rect.h"
+#include "base/math/Vector.h"
 
 #include <benchmark/benchmark.h>
 

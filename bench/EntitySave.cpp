@@ -1,9 +1,9 @@
 // Saving and loading an entity store of 100,000 entities, each with three saved native components
 // and a script component of four typed slots; the parallel native batches against one worker.
 
-#include "base/DataStream.h"
-#include "base/HandleTables.h"
-#include "base/Log.h"
+#include "base/stream/DataStream.h"
+#include "base/stream/HandleTables.h"
+#include "base/log/Log.h"
 #include "core/Component.h"
 #include "core/Entity.h"
 #include "core/EntityManager.h"

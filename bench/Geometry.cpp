@@ -1,5 +1,5 @@
-#include "base/Geometry.h"
-#include "base/Random.h"
+#include "base/math/Geometry.h"
+#include "base/math/Random.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 #include "base/LuaState.h"
-#include "base/Time.h"
+#include "base/time/Time.h"
 #include "scripting/Sol.h"
 
 #include <benchmark/benchmark.h>

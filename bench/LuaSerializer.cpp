@@ -1,5 +1,5 @@
-#include "base/DataStream.h"
-#include "base/Log.h"
+#include "base/stream/DataStream.h"
+#include "base/log/Log.h"
 #include "base/LuaState.h"
 
 #include <benchmark/benchmark.h>

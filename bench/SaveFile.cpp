@@ -1,4 +1,4 @@
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "file/File.h"
 #include "file/Payload.h"
 #include "file/VirtualFileSystem.h"

@@ -4,7 +4,7 @@
 // and 100 `set` calls per frame inside the view. Then the spatial-hash query of such a view over
 // 50,000 entities in 256-pixel cells.
 
-#include "base/Random.h"
+#include "base/math/Random.h"
 #include "core/world/SpatialHash.h"
 #include "core/world/TileMap.h"
 #include "gpu/Gpu.h"

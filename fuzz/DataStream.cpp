@@ -5,12 +5,12 @@
 // fields, an object reading itself) are loaded from it. Nothing may read outside the data, crash,
 // raise a Lua error or trip a sanitizer.
 
-#include "base/DataStream.h"
-#include "base/HandleTables.h"
+#include "base/stream/DataStream.h"
+#include "base/stream/HandleTables.h"
 #include "base/LuaState.h"
-#include "base/Rect.h"
-#include "base/ScriptData.h"
-#include "base/Vector.h"
+#include "base/math/Rect.h"
+#include "base/stream/ScriptData.h"
+#include "base/math/Vector.h"
 
 #include "../tests/base/FakeRegistries.h"
 

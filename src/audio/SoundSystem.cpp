@@ -3,7 +3,7 @@
 #include "audio/BankFormat.h"
 #include "audio/Mixer.h"
 #include "audio/Sound.h"
-#include "base/Log.h"
+#include "base/log/Log.h"
 
 #include <SDL2/SDL.h>
 

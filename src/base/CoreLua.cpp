@@ -1,6 +1,6 @@
 #include "base/HashedString.h"
 #include "base/ResourceHandle.h"
-#include "base/Time.h"
+#include "base/time/Time.h"
 #include "scripting/LuaApi.h"
 
 #include <SDL.h>

@@ -1,6 +1,6 @@
 #include "base/Event.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "scripting/Sol.h"
 
 namespace torvo::detail {

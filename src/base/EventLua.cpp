@@ -1,7 +1,7 @@
 #include "base/Event.h"
 #include "base/EventLua.h"
 #include "base/HashedString.h"
-#include "base/Time.h"
+#include "base/time/Time.h"
 #include "core/Entity.h"
 #include "core/creature/Stat.h"
 #include "core/input/InputAction.h"

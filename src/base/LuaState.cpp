@@ -1,6 +1,6 @@
 #include "base/LuaState.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "profiler/ProfilerLua.h"
 #include "scripting/LuaApi.h"
 #include "scripting/Sol.h"

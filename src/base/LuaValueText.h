@@ -3,7 +3,7 @@
 // Lua values in log lines, as the global `tostring` shows them:
 //   LOG_DEBUG << "Serializing " << LuaValueText{L, index};
 
-#include "base/Data.h"
+#include "base/log/Data.h"
 
 struct lua_State;
 

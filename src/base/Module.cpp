@@ -1,6 +1,6 @@
 #include "base/Module.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 
 namespace torvo {
 namespace {

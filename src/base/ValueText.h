@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Data.h"
+#include "base/log/Data.h"
 
 #include <cstdint>
 #include <iosfwd>

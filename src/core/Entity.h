@@ -5,7 +5,7 @@
 // creates, owns and frees them; prefab prototypes are entities too.
 
 #include "base/Event.h"
-#include "base/Vector.h"
+#include "base/math/Vector.h"
 #include "core/Component.h"
 
 #include <absl/container/flat_hash_map.h>

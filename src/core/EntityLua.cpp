@@ -1,7 +1,7 @@
 // The Lua faces of the entity store: Entity, Component and its kinds, EntityManager,
 // SystemManager and Prefab.
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "core/ComponentLua.h"
 #include "core/Entity.h"
 #include "core/EntityManager.h"

@@ -1,7 +1,7 @@
 #include "core/EntityManager.h"
 
-#include "base/HandleTables.h"
-#include "base/Log.h"
+#include "base/stream/HandleTables.h"
+#include "base/log/Log.h"
 #include "core/Prefab.h"
 #include "core/SystemManager.h"
 #include "core/animation/Animations.h"

@@ -14,7 +14,7 @@
 //   ...end of frame: entities.cleanup();
 
 #include "base/HashedString.h"
-#include "base/Vector.h"
+#include "base/math/Vector.h"
 #include "core/Component.h"
 #include "core/Entity.h"
 

@@ -4,8 +4,8 @@
 // batch into private streams whose batches are copied into the save in batch order, so the bytes
 // never depend on how the batches were scheduled.
 
-#include "base/DataStream.h"
-#include "base/Log.h"
+#include "base/stream/DataStream.h"
+#include "base/log/Log.h"
 #include "base/LuaState.h"
 #include "core/Entity.h"
 #include "core/EntityManager.h"

@@ -1,6 +1,6 @@
 #include "core/LuaComponent.h"
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "core/Entity.h"
 #include "scripting/Sol.h"
 

@@ -7,7 +7,7 @@
 // The serialization byte of a kind: 255 not saved; 254 saved as a Lua object in the store's script
 // pass; 0 to 253 the number of typed slots, saved by the component itself.
 
-#include "base/ScriptData.h"
+#include "base/stream/ScriptData.h"
 #include "core/Component.h"
 
 #include <cstdint>

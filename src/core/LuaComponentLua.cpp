@@ -1,6 +1,6 @@
 // The Lua faces of script components: LuaComponent and the typed slots ScriptComponentData.
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "base/Errors.h"
 #include "core/Entity.h"
 #include "core/LuaComponent.h"

@@ -1,7 +1,7 @@
 #include "core/Prefab.h"
 
-#include "base/HandleTables.h"
-#include "base/Log.h"
+#include "base/stream/HandleTables.h"
+#include "base/log/Log.h"
 #include "core/EntityManager.h"
 #include "core/SystemManager.h"
 

@@ -1,6 +1,6 @@
 // Loading component files (script component kinds) and prefab files (prototypes) at start-up.
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "core/EntityManager.h"
 #include "core/LuaComponent.h"
 #include "core/Prefab.h"

@@ -1,6 +1,6 @@
 #include "core/Scene.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "base/LuaState.h"
 #include "base/Module.h"
 #include "core/EntityManager.h"

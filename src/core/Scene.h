@@ -12,8 +12,8 @@
 // Each frame: updateStart; (not paused) the events the UI did not take; (not paused) updateFixed
 // per fixed step; update; cleanup, right before EntityManager::cleanup.
 
-#include "base/Time.h"
-#include "base/Vector.h"
+#include "base/time/Time.h"
+#include "base/math/Vector.h"
 #include "binding/Binding.h"
 
 #include <string>

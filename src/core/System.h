@@ -4,8 +4,8 @@
 // component kinds associated with it and steps it in the variable update and each fixed step.
 
 #include "base/HashedString.h"
-#include "base/Time.h"
-#include "base/Timer.h"
+#include "base/time/Time.h"
+#include "base/time/Timer.h"
 #include "binding/Binding.h"
 
 #include <cstdint>

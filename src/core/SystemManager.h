@@ -9,7 +9,7 @@
 //   ...each frame: systems.update(frameTime); each fixed step: systems.updateFixed(step);
 
 #include "base/HashedString.h"
-#include "base/Time.h"
+#include "base/time/Time.h"
 #include "core/System.h"
 
 #include <absl/container/flat_hash_map.h>

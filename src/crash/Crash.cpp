@@ -1,6 +1,6 @@
 #include "crash/Crash.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "base/Module.h"
 
 #include <array>

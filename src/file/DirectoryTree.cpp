@@ -1,6 +1,6 @@
 #include "file/DirectoryTree.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "file/DiskFileLoader.h"
 #include "file/Paths.h"
 

@@ -1,6 +1,6 @@
 #include "file/DiskFileLoader.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "file/DirectoryWatcher.h"
 #include "file/Paths.h"
 

@@ -1,6 +1,6 @@
 #include "file/File.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "file/DiskFileLoader.h"
 #include "file/Payload.h"
 #include "file/VirtualFileSystem.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 
 #include <cstdint>
 #include <span>

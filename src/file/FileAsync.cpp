@@ -1,7 +1,7 @@
 #include "file/FileAsync.h"
 
 #include "base/HashedString.h"
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "file/File.h"
 #include "profiler/Profiler.h"
 #include "scripting/Sol.h"

@@ -1,6 +1,6 @@
 #include "file/FileChanges.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "file/DirectoryWatcher.h"
 #include "file/FileQueries.h"
 #include "file/Paths.h"

@@ -1,6 +1,6 @@
 #include "file/Payload.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 
 #include <lz4.h>
 

@@ -1,6 +1,6 @@
 #include "file/VirtualFileSystem.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "base/Module.h"
 #include "file/DiskFileLoader.h"
 #include "file/Paths.h"

@@ -1,4 +1,4 @@
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "font/Font.h"
 
 #include <absl/container/flat_hash_map.h>

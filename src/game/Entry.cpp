@@ -1,6 +1,6 @@
 // The process entry: the command line becomes the settings overrides, then the game runs.
-#include "base/CommandLine.h"
-#include "base/FileLog.h"
+#include "base/settings/CommandLine.h"
+#include "base/log/FileLog.h"
 #include "game/Game.h"
 #include "game/QuitSignal.h"
 

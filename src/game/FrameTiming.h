@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Time.h"
+#include "base/time/Time.h"
 
 #include <cstdint>
 

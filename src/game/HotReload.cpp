@@ -1,7 +1,7 @@
 #include "game/HotReload.h"
 
-#include "base/Log.h"
-#include "base/WallTime.h"
+#include "base/log/Log.h"
+#include "base/time/WallTime.h"
 #include "core/resource/Resource.h"
 #include "file/FileQueries.h"
 #include "file/Paths.h"

@@ -2,8 +2,8 @@
 
 #include "game/FrameRate.h"
 
-#include "base/DelayedCalls.h"
-#include "base/Log.h"
+#include "base/time/DelayedCalls.h"
+#include "base/log/Log.h"
 #include "base/LuaState.h"
 #include "core/EntityManager.h"
 #include "core/ScriptCall.h"

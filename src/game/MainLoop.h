@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/Time.h"
-#include "base/Vector.h"
+#include "base/time/Time.h"
+#include "base/math/Vector.h"
 #include "binding/Binding.h"
 #include "game/FrameTiming.h"
 

@@ -1,6 +1,6 @@
 // Start, stop, reset and the frame.
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "gpu/Context.h"
 
 #include <SDL2/SDL.h>

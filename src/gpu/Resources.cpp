@@ -1,6 +1,6 @@
 // Creating, updating and destroying resources.
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "gpu/Context.h"
 #include "gpu/MemoryBlock.h"
 

@@ -1,6 +1,6 @@
 // Views, the draw being set up, transient memory and submission.
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "gpu/Context.h"
 
 #include <algorithm>

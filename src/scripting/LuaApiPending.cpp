@@ -1,4 +1,4 @@
-#include "base/Vector.h"
+#include "base/math/Vector.h"
 #include "scripting/LuaApi.h"
 
 // Registration functions of areas the engine does not have yet, empty until then. The change that

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Vector.h"
+#include "base/math/Vector.h"
 #include "binding/Binding.h"
 
 #include <SDL2/SDL_events.h>

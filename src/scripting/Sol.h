@@ -4,7 +4,7 @@
 // into a script is protected, and a failure is logged at level 2 as the caller's context text,
 // ": " and the error text mapped to TypeScript positions. The caller carries on.
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "binding/Binding.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "skeleton/Resources.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 
 namespace torvo::skeleton {
 

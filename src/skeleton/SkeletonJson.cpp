@@ -2,7 +2,7 @@
 // "animations" (rotate keys by "value" or the older "angle"; translate and scale keys by "x" and
 // "y"; a "curve" of "stepped" holds a key until the next one).
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "skeleton/Skeleton.h"
 
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "base/CommandLine.h"
+#include "base/settings/CommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/ConsoleLog.h"
+#include "base/log/ConsoleLog.h"
 
 #include "support/TempDir.h"
 

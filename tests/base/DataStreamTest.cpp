@@ -1,11 +1,11 @@
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 
 #include "StreamBytes.h"
-#include "base/Color.h"
-#include "base/Range.h"
-#include "base/Rect.h"
-#include "base/Timer.h"
-#include "base/Vector.h"
+#include "base/math/Color.h"
+#include "base/math/Range.h"
+#include "base/math/Rect.h"
+#include "base/time/Timer.h"
+#include "base/math/Vector.h"
 #include "support/CaptureLog.h"
 
 #include <gtest/gtest.h>

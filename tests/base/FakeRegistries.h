@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/HandleTables.h"
+#include "base/stream/HandleTables.h"
 
 #include <functional>
 #include <set>

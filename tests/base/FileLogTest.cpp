@@ -1,4 +1,4 @@
-#include "base/FileLog.h"
+#include "base/log/FileLog.h"
 
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "base/Geometry.h"
+#include "base/math/Geometry.h"
 
 #include "PrintedValue.h"
 

@@ -1,6 +1,6 @@
-#include "base/HandleTables.h"
+#include "base/stream/HandleTables.h"
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "support/CaptureLog.h"
 
 #include "FakeRegistries.h"

@@ -1,9 +1,9 @@
-#include "base/Log.h"
+#include "base/log/Log.h"
 
 #include "base/HashedString.h"
 #include "base/Module.h"
-#include "base/Vars.h"
-#include "base/WallTime.h"
+#include "base/settings/Vars.h"
+#include "base/time/WallTime.h"
 #include "support/CaptureLog.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "base/Module.h"
 
-#include "base/ConsoleLog.h"
-#include "base/Vars.h"
+#include "base/log/ConsoleLog.h"
+#include "base/settings/Vars.h"
 #include "support/CaptureLog.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "LuaChunk.h"
 
 #include "base/LuaState.h"
-#include "base/Random.h"
+#include "base/math/Random.h"
 
 #include <numeric>
 #include <vector>

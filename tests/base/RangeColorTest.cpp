@@ -1,5 +1,5 @@
-#include "base/Color.h"
-#include "base/Range.h"
+#include "base/math/Color.h"
+#include "base/math/Range.h"
 
 #include "PrintedValue.h"
 

@@ -1,4 +1,4 @@
-#include "base/Rect.h"
+#include "base/math/Rect.h"
 
 #include "PrintedValue.h"
 

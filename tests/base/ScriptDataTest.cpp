@@ -1,7 +1,7 @@
-#include "base/ScriptData.h"
+#include "base/stream/ScriptData.h"
 
 #include "base/Errors.h"
-#include "base/HandleTables.h"
+#include "base/stream/HandleTables.h"
 #include "support/CaptureLog.h"
 
 #include "StreamBytes.h"

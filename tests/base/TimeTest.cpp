@@ -1,6 +1,6 @@
-#include "base/DelayedCalls.h"
-#include "base/Time.h"
-#include "base/Timer.h"
+#include "base/time/DelayedCalls.h"
+#include "base/time/Time.h"
+#include "base/time/Timer.h"
 
 #include "PrintedValue.h"
 

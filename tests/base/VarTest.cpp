@@ -1,6 +1,6 @@
-#include "base/CommandLine.h"
+#include "base/settings/CommandLine.h"
 #include "base/Errors.h"
-#include "base/Vars.h"
+#include "base/settings/Vars.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/Vector.h"
+#include "base/math/Vector.h"
 
 #include "PrintedValue.h"
 #include "support/CaptureLog.h"

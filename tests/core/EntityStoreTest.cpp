@@ -1,6 +1,6 @@
 #include "ScriptWorld.h"
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "core/LuaComponent.h"
 #include "core/PrefabComponent.h"
 #include "support/CaptureLog.h"

@@ -2,7 +2,7 @@
 
 #include "FileFixture.h"
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 #include "file/FileChanges.h"
 #include "file/FileQueries.h"
 
-#include "base/FileLog.h"
+#include "base/log/FileLog.h"
 #include "file/FileLoader.h"
 #include "FileFixture.h"
 

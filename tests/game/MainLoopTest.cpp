@@ -1,6 +1,6 @@
 #include "game/MainLoop.h"
 
-#include "base/DelayedCalls.h"
+#include "base/time/DelayedCalls.h"
 #include "base/LuaState.h"
 #include "support/CaptureLog.h"
 

@@ -1,6 +1,6 @@
 #include "base/LuaState.h"
-#include "base/Time.h"
-#include "base/Vars.h"
+#include "base/time/Time.h"
+#include "base/settings/Vars.h"
 #include "profiler/Profiler.h"
 #include "scripting/Sol.h"
 #include "support/CaptureLog.h"

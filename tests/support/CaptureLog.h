@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 
 #include <mutex>
 #include <string>

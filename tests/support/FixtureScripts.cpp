@@ -1,6 +1,6 @@
 #include "support/FixtureScripts.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
 #include "core/animation/Animations.h"
 
-#include "base/HandleTables.h"
+#include "base/stream/HandleTables.h"
 #include "core/effect/AnimationComponent.h"
 
 #include <deque>

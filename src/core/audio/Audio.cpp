@@ -2,7 +2,7 @@
 
 #include "core/resource/Resource.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "file/File.h"
 
 #include <memory>

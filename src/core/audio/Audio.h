@@ -7,7 +7,7 @@
 
 #include "audio/SoundSystem.h"
 #include "base/Module.h"
-#include "base/Vector.h"
+#include "base/math/Vector.h"
 
 #include <cstddef>
 #include <optional>

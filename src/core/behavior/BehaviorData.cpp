@@ -1,6 +1,6 @@
 #include "core/behavior/BehaviorData.h"
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 
 namespace torvo {
 

@@ -5,8 +5,8 @@
 // tree into the instance's state buffer.
 
 #include "base/HashedString.h"
-#include "base/Timer.h"
-#include "base/Vector.h"
+#include "base/time/Timer.h"
+#include "base/math/Vector.h"
 
 #include <absl/container/flat_hash_map.h>
 

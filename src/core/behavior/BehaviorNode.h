@@ -7,7 +7,7 @@
 // cursor of composites and the counter of repeat/retry, further bytes private to larger leaves.
 
 #include "base/HashedString.h"
-#include "base/Time.h"
+#include "base/time/Time.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "core/behavior/BehaviorTree.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "core/behavior/BehaviorData.h"
 
 namespace torvo {

@@ -1,7 +1,7 @@
 // The Lua face of behaviour trees: the tree, the composite and decorator nodes, the instance data
 // and the status enums.
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "core/behavior/BehaviorData.h"
 #include "core/behavior/BehaviorTree.h"
 #include "core/behavior/NodeNursery.h"

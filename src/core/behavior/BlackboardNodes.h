@@ -3,7 +3,7 @@
 // Leaves that work on the blackboard and on time: copying, testing, setting and removing entries,
 // checking a kept target, and waiting for a game-clock timer or a fixed time.
 
-#include "base/Timer.h"
+#include "base/time/Timer.h"
 #include "core/behavior/BehaviorData.h"
 #include "core/behavior/BehaviorNode.h"
 

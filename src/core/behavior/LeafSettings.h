@@ -4,8 +4,8 @@
 // another Lua type gives the reader's fallback; nothing is raised or logged.
 
 #include "base/HashedString.h"
-#include "base/Rect.h"
-#include "base/Vector.h"
+#include "base/math/Rect.h"
+#include "base/math/Vector.h"
 #include "binding/Binding.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 // How leaves reach the creature that runs them and the entities it keeps on its blackboard.
 
-#include "base/Vector.h"
+#include "base/math/Vector.h"
 #include "core/Entity.h"
 #include "core/EntityManager.h"
 #include "core/behavior/BehaviorData.h"

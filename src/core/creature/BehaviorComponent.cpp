@@ -1,7 +1,7 @@
 #include "core/creature/BehaviorComponent.h"
 
-#include "base/DataStream.h"
-#include "base/Log.h"
+#include "base/stream/DataStream.h"
+#include "base/log/Log.h"
 #include "core/Entity.h"
 
 #include <cstring>

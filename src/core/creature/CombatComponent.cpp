@@ -1,7 +1,7 @@
 #include "core/creature/CombatComponent.h"
 
-#include "base/DataStream.h"
-#include "base/Time.h"
+#include "base/stream/DataStream.h"
+#include "base/time/Time.h"
 #include "core/Entity.h"
 #include "core/image/Atlases.h"
 #include "core/render/RenderComponent.h"

@@ -1,6 +1,6 @@
 #include "core/creature/CreatureLua.h"
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "core/ComponentLua.h"
 #include "core/Entity.h"
 #include "core/behavior/LeafSettings.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Timer.h"
+#include "base/time/Timer.h"
 #include "core/Component.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "core/creature/Stat.h"
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 
 #include <cmath>
 #include <cstring>

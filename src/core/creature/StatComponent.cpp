@@ -1,7 +1,7 @@
 #include "core/creature/StatComponent.h"
 
-#include "base/DataStream.h"
-#include "base/Log.h"
+#include "base/stream/DataStream.h"
+#include "base/log/Log.h"
 
 namespace torvo {
 

@@ -1,6 +1,6 @@
 #include "core/effect/AnimationComponent.h"
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "core/animation/Animations.h"
 
 #include <ostream>

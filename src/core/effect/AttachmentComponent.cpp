@@ -1,6 +1,6 @@
 #include "core/effect/AttachmentComponent.h"
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 // The two states of a particle effect on an entity: waiting off screen (ParticleComponent) and
 // emitting (EmitterComponent). The particle systems turn one into the other.
 
-#include "base/Color.h"
+#include "base/math/Color.h"
 #include "base/HashedString.h"
 #include "core/Component.h"
 

@@ -1,5 +1,5 @@
-#include "base/DataStream.h"
-#include "base/Log.h"
+#include "base/stream/DataStream.h"
+#include "base/log/Log.h"
 #include "core/image/Aseprite.h"
 
 #include <stb_image.h>

@@ -1,5 +1,5 @@
-#include "base/Log.h"
-#include "base/Vars.h"
+#include "base/log/Log.h"
+#include "base/settings/Vars.h"
 #include "core/image/Atlases.h"
 #include "core/resource/Resource.h"
 

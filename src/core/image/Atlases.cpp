@@ -1,7 +1,7 @@
 #include "core/image/Atlases.h"
 
-#include "base/HandleTables.h"
-#include "base/Log.h"
+#include "base/stream/HandleTables.h"
+#include "base/log/Log.h"
 
 #include <deque>
 #include <stdexcept>

@@ -6,9 +6,9 @@
 // loaded (`get`), and loading the image later fills that same region in place.
 
 #include "base/HashedString.h"
-#include "base/Rect.h"
+#include "base/math/Rect.h"
 #include "base/ResourceHandle.h"
-#include "base/Vector.h"
+#include "base/math/Vector.h"
 
 #include <absl/container/flat_hash_map.h>
 

@@ -6,7 +6,7 @@
 // composited into one atlas texture with a region per frame, its slices become named sub-areas
 // and its tags animations. A PNG with a ".json" sheet beside it gets a region per sheet frame.
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "base/ResourceHandle.h"
 #include "core/image/Aseprite.h"
 #include "core/resource/Resource.h"

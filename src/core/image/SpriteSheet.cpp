@@ -1,4 +1,4 @@
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "core/image/Atlases.h"
 #include "core/image/ImageUtil.h"
 

@@ -8,7 +8,7 @@
 // priority lists of other bindings. Only the bindings listed directly in an action see events;
 // the parts of a combination change through the combination.
 
-#include "base/Range.h"
+#include "base/math/Range.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Event.h"
-#include "base/Time.h"
+#include "base/time/Time.h"
 #include "core/input/GameInput.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/Time.h"
-#include "base/Vector.h"
+#include "base/time/Time.h"
+#include "base/math/Vector.h"
 #include "core/input/Input.h"
 
 #include <absl/container/flat_hash_map.h>

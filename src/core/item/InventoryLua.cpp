@@ -1,7 +1,7 @@
 // The Lua faces of inventories: the usertype Inventory with its events and enums, the component
 // kinds item, dropped and inventory, and the Entity readers that prefab files call to add them.
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "base/EventLua.h"
 #include "binding/Binding.h"
 #include "core/ComponentLua.h"

@@ -5,8 +5,8 @@
 // u16 collectStack, u16 stackOverride, u8 k and k u32 filter prefabs, u8 c and c strings.
 // stackMultiplier, the filter function and the listeners are run-time state and not saved.
 
-#include "base/DataStream.h"
-#include "base/Log.h"
+#include "base/stream/DataStream.h"
+#include "base/log/Log.h"
 #include "core/item/Inventory.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The operations of Item that reach the entity store: kinds by name, the kind's prototype and its
 // components, the save record and the text form.
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "base/Item.h"
 #include "core/Entity.h"
 #include "core/EntityManager.h"

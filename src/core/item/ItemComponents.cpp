@@ -1,7 +1,7 @@
 #include "core/item/ItemComponents.h"
 
-#include "base/DataStream.h"
-#include "base/Log.h"
+#include "base/stream/DataStream.h"
+#include "base/log/Log.h"
 
 #include <algorithm>
 #include <sstream>

@@ -6,8 +6,8 @@
 
 #include "base/Event.h"
 #include "base/Item.h"
-#include "base/Timer.h"
-#include "base/Vector.h"
+#include "base/time/Timer.h"
+#include "base/math/Vector.h"
 #include "core/Component.h"
 #include "core/image/Atlases.h"
 #include "core/item/Inventory.h"

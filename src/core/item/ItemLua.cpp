@@ -1,6 +1,6 @@
 // The Lua usertype Item.
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "base/Item.h"
 #include "core/Entity.h"
 #include "scripting/LuaApi.h"

@@ -1,6 +1,6 @@
 #include "core/render/LightComponents.h"
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 
 #include <ostream>
 

@@ -3,8 +3,8 @@
 // An entity's part in the lighting: the tiles where it blocks light, the light it gives, and a
 // light value of its own.
 
-#include "base/Color.h"
-#include "base/Rect.h"
+#include "base/math/Color.h"
+#include "base/math/Rect.h"
 #include "core/Component.h"
 
 #include <iosfwd>

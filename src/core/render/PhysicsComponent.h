@@ -4,8 +4,8 @@
 // the body; this kind holds its state and the rules of waking and impulses.
 
 #include "base/Event.h"
-#include "base/Rect.h"
-#include "base/Vector.h"
+#include "base/math/Rect.h"
+#include "base/math/Vector.h"
 #include "core/Component.h"
 
 #include <iosfwd>

@@ -1,6 +1,6 @@
 #include "core/render/RenderComponent.h"
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "core/image/Atlases.h"
 
 #include <ostream>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/Color.h"
-#include "base/Rect.h"
-#include "base/Vector.h"
+#include "base/math/Color.h"
+#include "base/math/Rect.h"
+#include "base/math/Vector.h"
 #include "core/Component.h"
 
 #include <iosfwd>

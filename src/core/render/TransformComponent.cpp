@@ -1,6 +1,6 @@
 #include "core/render/TransformComponent.h"
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 
 #include <ostream>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Vector.h"
+#include "base/math/Vector.h"
 #include "core/Component.h"
 
 #include <iosfwd>

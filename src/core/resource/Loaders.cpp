@@ -1,4 +1,4 @@
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "core/resource/ResourceLoaders.h"
 #include "gpu/Gpu.h"
 

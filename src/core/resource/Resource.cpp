@@ -1,7 +1,7 @@
 #include "core/resource/Resource.h"
 
-#include "base/HandleTables.h"
-#include "base/Log.h"
+#include "base/stream/HandleTables.h"
+#include "base/log/Log.h"
 #include "core/resource/ResourceLoaders.h"
 #include "file/File.h"
 #include "file/FileAsync.h"

@@ -15,7 +15,7 @@
 // sheets) get their loader through `setLoader` / the hooks below; until one is installed a file
 // of that type is logged as unsupported, never dropped silently.
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "base/HashedString.h"
 #include "base/ResourceHandle.h"
 

@@ -5,8 +5,8 @@
 // size and art), what supports it and a pixel offset.
 
 #include "base/HashedString.h"
-#include "base/Rect.h"
-#include "base/Vector.h"
+#include "base/math/Rect.h"
+#include "base/math/Vector.h"
 
 #include <cstdint>
 #include <vector>

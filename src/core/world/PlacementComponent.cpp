@@ -1,6 +1,6 @@
 #include "core/world/PlacementComponent.h"
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 
 namespace torvo {
 

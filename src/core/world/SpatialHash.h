@@ -11,8 +11,8 @@
 // A query reports an entry only from the visited cell that holds the entry's top-left corner clamped
 // to the query's first column and row, so no per-query set of seen ids is needed.
 
-#include "base/Rect.h"
-#include "base/Vector.h"
+#include "base/math/Rect.h"
+#include "base/math/Vector.h"
 
 #include <cstdint>
 #include <span>

@@ -11,11 +11,11 @@
 // solid, and every read outside a map returns a tile of it. Id 255 names no slot; the writers and
 // the save reader refuse it, and a read of it sees the boundary type.
 
-#include "base/Color.h"
+#include "base/math/Color.h"
 #include "base/HashedString.h"
-#include "base/Rect.h"
+#include "base/math/Rect.h"
 #include "base/ResourceHandle.h"
-#include "base/Vector.h"
+#include "base/math/Vector.h"
 #include "binding/Binding.h"
 
 #include <absl/container/flat_hash_set.h>

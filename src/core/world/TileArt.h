@@ -4,7 +4,7 @@
 // under which the renderer batches tiles of that texture with the tile material.
 
 #include "base/HashedString.h"
-#include "base/Rect.h"
+#include "base/math/Rect.h"
 #include "base/ResourceHandle.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "core/world/Tile.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "core/Entity.h"
 #include "core/Prefab.h"
 #include "core/world/TileArt.h"

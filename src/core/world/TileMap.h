@@ -12,8 +12,8 @@
 //
 // Writers refuse positions outside the map (they throw); reads outside return Tile::boundary.
 
-#include "base/Rect.h"
-#include "base/Vector.h"
+#include "base/math/Rect.h"
+#include "base/math/Vector.h"
 #include "core/world/Tile.h"
 #include "core/world/TileSegment.h"
 

@@ -1,8 +1,8 @@
 // The CPU side of tile-map drawing: the per-chunk render cache, the autotile recompute of a cell
 // (frame, edges, slopes, corners, variants) and the quads a cell draws.
 
-#include "base/Log.h"
-#include "base/Random.h"
+#include "base/log/Log.h"
+#include "base/math/Random.h"
 #include "core/world/TileMap.h"
 #include "gpu/Gpu.h"
 

@@ -2,8 +2,8 @@
 // (TileData::count and the prototype id of every slot) so that a later run, whose prefabs may have
 // registered in another order, moves each type back into the slot its saved tiles name.
 
-#include "base/DataStream.h"
-#include "base/Log.h"
+#include "base/stream/DataStream.h"
+#include "base/log/Log.h"
 #include "core/EntityManager.h"
 #include "core/world/TileComponent.h"
 #include "core/world/TileMap.h"

@@ -1,7 +1,7 @@
 // The Lua faces of the tile world: the tile enums, Tile and TileData, TileMap with its records,
 // SpatialHash and the tile component.
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "core/ComponentLua.h"
 #include "core/world/SpatialHash.h"
 #include "core/world/TileComponent.h"

@@ -1,6 +1,6 @@
 #include "gpu/gl/Functions.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 
 #include <SDL2/SDL.h>
 

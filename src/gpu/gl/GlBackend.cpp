@@ -1,6 +1,6 @@
 // The OpenGL 3.3 core back end.
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "gpu/Backend.h"
 #include "gpu/gl/Functions.h"
 #include "gpu/gl/Translate.h"

@@ -1,6 +1,6 @@
 #include "system/animation/AnimationSystem.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "core/EntityManager.h"
 #include "core/animation/Animations.h"
 #include "core/effect/AnimationComponent.h"

@@ -1,6 +1,6 @@
 #include "system/behavior/BehaviorSystem.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "core/EntityManager.h"
 #include "core/creature/BehaviorComponent.h"
 #include "profiler/Profiler.h"

@@ -4,7 +4,7 @@
 // rectangle, circle or line with a lifetime on the game clock (and an optional fade), and the
 // debug layer draws every live one each frame. One process-wide object (module "DebugRenderer").
 
-#include "base/Timer.h"
+#include "base/time/Timer.h"
 #include "system/render/Shapes.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // Material scripts (data/scripts/materials/*.lua) create them through the renderer; drawing names
 // a material by its 16-bit id.
 
-#include "base/Color.h"
+#include "base/math/Color.h"
 #include "base/HashedString.h"
 #include "base/ResourceHandle.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/render/RenderComponent.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "base/LuaState.h"
 #include "base/Module.h"
 #include "core/image/Atlases.h"

@@ -16,11 +16,11 @@
 //   drawTiled, drawQuads, drawTileBatch, drawFullscreen
 //   getMaterialHandle(name), createRenderTarget(region, clear), submitLayer(layer)
 
-#include "base/Color.h"
+#include "base/math/Color.h"
 #include "base/Event.h"
 #include "base/HashedString.h"
-#include "base/Rect.h"
-#include "base/Vector.h"
+#include "base/math/Rect.h"
+#include "base/math/Vector.h"
 #include "gpu/Gpu.h"
 #include "system/render/Material.h"
 #include "system/render/Shapes.h"

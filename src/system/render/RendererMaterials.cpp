@@ -1,4 +1,4 @@
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "core/image/Atlases.h"
 #include "core/resource/Resource.h"
 #include "system/render/Renderer.h"

@@ -4,10 +4,10 @@
 // GPU data: the shaders read them as per-instance attributes (i_data0 .. i_data4, 16 bytes each),
 // so their layouts are fixed.
 
-#include "base/Color.h"
+#include "base/math/Color.h"
 #include "base/HashedString.h"
-#include "base/Rect.h"
-#include "base/Vector.h"
+#include "base/math/Rect.h"
+#include "base/math/Vector.h"
 
 #include <cstdint>
 #include <vector>

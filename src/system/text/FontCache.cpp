@@ -1,4 +1,4 @@
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "base/Module.h"
 #include "base/Utf8.h"
 #include "core/resource/Resource.h"

@@ -5,9 +5,9 @@
 // measurement helpers the UI lays text out with. All of it works without a window (only the
 // submit of text buffers draws), so text can be measured headless.
 
-#include "base/Color.h"
+#include "base/math/Color.h"
 #include "base/ResourceHandle.h"
-#include "base/Vector.h"
+#include "base/math/Vector.h"
 #include "font/Font.h"
 
 #include <span>

@@ -1,6 +1,6 @@
 #include "system/world/TileMapManager.h"
 
-#include "base/Log.h"
+#include "base/log/Log.h"
 #include "core/world/TileMap.h"
 #include "profiler/Profiler.h"
 

@@ -1,4 +1,4 @@
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "core/behavior/BehaviorData.h"
 #include "support/CaptureLog.h"
 

@@ -1,6 +1,6 @@
 #include "../ScriptWorld.h"
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "core/behavior/BlackboardNodes.h"
 #include "core/creature/BehaviorComponent.h"
 #include "core/creature/EnmityComponent.h"

@@ -2,7 +2,7 @@
 #include "core/render/RenderComponent.h"
 #include "../EntityFixture.h"
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "base/LuaState.h"
 #include "core/creature/BehaviorComponent.h"
 #include "core/creature/CombatComponent.h"

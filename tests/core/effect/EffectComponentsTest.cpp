@@ -2,8 +2,8 @@
 #include "../animation/AnimationHelpers.h"
 #include "skeleton/SkeletonFiles.h"
 
-#include "base/DataStream.h"
-#include "base/HandleTables.h"
+#include "base/stream/DataStream.h"
+#include "base/stream/HandleTables.h"
 #include "base/LuaState.h"
 #include "core/PrefabComponent.h"
 #include "core/animation/Animator.h"

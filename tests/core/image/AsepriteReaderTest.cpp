@@ -1,6 +1,6 @@
 #include "AsepriteWriter.h"
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "core/image/Aseprite.h"
 #include "support/CaptureLog.h"
 #include "support/Process.h"

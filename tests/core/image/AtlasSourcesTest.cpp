@@ -1,6 +1,6 @@
 #include "core/image/Atlases.h"
 
-#include "base/Vars.h"
+#include "base/settings/Vars.h"
 #include "../resource/ResourceFixture.h"
 #include "support/CaptureLog.h"
 

@@ -1,6 +1,6 @@
 #include "ItemFixture.h"
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "support/CaptureLog.h"
 
 namespace torvo::test {

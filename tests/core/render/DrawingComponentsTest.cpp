@@ -1,6 +1,6 @@
 #include "../EntityFixture.h"
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "base/LuaState.h"
 #include "core/image/Atlases.h"
 #include "core/render/LightComponents.h"

@@ -1,6 +1,6 @@
 #include "TileFixture.h"
 
-#include "base/DataStream.h"
+#include "base/stream/DataStream.h"
 #include "support/CaptureLog.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "system/debug/DebugRenderer.h"
 
-#include "base/Time.h"
+#include "base/time/Time.h"
 #include "system/render/RenderFixture.h"
 
 namespace torvo {
