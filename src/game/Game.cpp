@@ -32,6 +32,7 @@
 #include "system/behavior/BehaviorSystem.h"
 #include "system/debug/DebugRenderer.h"
 #include "system/render/Renderer.h"
+#include "ui/UIEnums.h"
 
 #include <SDL2/SDL.h>
 
@@ -162,6 +163,8 @@ int run() {
   resource::loadByKey(resource::ResourceType::Audio, HashString("audio/Desktop/Master.strings.bank"));
   const PixelVector windowSize = renderer.getSize();
   renderer.setCamera(Rect(0, 0, static_cast<float>(windowSize.x), static_cast<float>(windowSize.y)), 1.0f, Rect());
+  // Views made from now on take their sizes and fonts at the player's scales.
+  ui::applyScaleSettings();
   applyVolumeSettings();
 
   // The loop's clock starts, hot reload is installed and the script hooks are looked up, all

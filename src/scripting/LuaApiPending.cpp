@@ -7,7 +7,6 @@ namespace torvo {
 
 void lua_expose_usertypes_Terraform(binding::StateView) {}
 void lua_expose_usertypes_Ldtk(binding::StateView) {}
-void lua_expose_usertypes_Element(binding::StateView) {}
 void lua_expose_usertypes_PlantStage(binding::StateView) {}
 void lua_expose_usertypes_Backdrop(binding::StateView) {}
 void lua_expose_usertypes_Foliage(binding::StateView) {}
@@ -41,7 +40,6 @@ void lua_expose_usertypes_ScrollArea(binding::StateView) {}
 void lua_expose_usertypes_ScrollList(binding::StateView) {}
 void lua_expose_usertypes_UIManager(binding::StateView) {}
 void lua_expose_usertypes_UIVertices(binding::StateView) {}
-void lua_expose_usertypes_UIEnums(binding::StateView) {}
 // The SCHEMA fields of the LDtk usertypes come with the LDtk area; TileVector's hash is here already.
 void lua_expose_usertypes_LdtkSchema(binding::StateView state) {
   state.usertype<TileVector>().fn("hash", &TileVector::hash);  // the key that < compares

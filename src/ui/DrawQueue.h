@@ -1,0 +1,24 @@
+#pragma once
+
+// What a view draws in a frame: elements with their absolute positions and layers, emptied breadth
+// first so that containers come before their children.
+
+#include "base/math/Vector.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+namespace torvo {
+
+class Element;
+
+struct DrawItem {
+  std::shared_ptr<Element> element;
+  PixelVector position;  // absolute, scaled pixels
+  uint8_t layer = 0;
+};
+
+using DrawQueue = std::deque<DrawItem>;
+
+}  // namespace torvo
