@@ -96,7 +96,21 @@ uint8_t directionOf(std::string_view name) {
   return static_cast<uint8_t>(TileDirection::Count);
 }
 
-int32_t int32At(const json& object, const char* key) { return object.at(key).get<int32_t>(); }
+// A JSON number as int32: an integer wraps to 32 bits, a floating-point number truncates and must
+// lie in range (converting one that does not is undefined). Anything else fails the read.
+int32_t toInt32(const json& value) {
+  if (value.is_number_integer()) return static_cast<int32_t>(value.get<int64_t>());
+  if (value.is_number_float()) {
+    const double number = value.get<double>();
+    if (!(number > -2147483649.0 && number < 2147483648.0)) {
+      throw std::out_of_range(fmt::format("number {} does not fit 32 bits", number));
+    }
+    return static_cast<int32_t>(number);
+  }
+  throw std::runtime_error(fmt::format("type must be number, but is {}", value.type_name()));
+}
+
+int32_t int32At(const json& object, const char* key) { return toInt32(object.at(key)); }
 
 LdtkWorld Reader::read(std::string_view text) {
   const json root = json::parse(text);
@@ -165,7 +179,10 @@ std::shared_ptr<LdtkLevel> Reader::readLevel(const json& source) {
       else if (layer.identifier == "Backwall") level->backwall = layer;
       else if (layer.identifier == "Transport") level->transport = layer;
     } else if (layer.type == "IntGrid") {
-      layer.grid = instance.at("intGridCsv").get<std::vector<int32_t>>();
+      const json& values = instance.at("intGridCsv");
+      if (!values.is_array()) throw std::runtime_error(fmt::format("intGridCsv must be a list, but is {}", values.type_name()));
+      layer.grid.reserve(values.size());
+      for (const json& value : values) layer.grid.push_back(toInt32(value));
       if (layer.identifier == "BackwallDensity") applyBackwallDensity(layer, *level);
     }
     level->layers.push_back(std::move(layer));
@@ -234,7 +251,7 @@ void Reader::readEntities(const json& instances, LdtkLevel& level) {
     LdtkEntity entity;
     entity.identifier = source.at("__identifier").get<std::string>();
     const json& grid = source.at("__grid");
-    entity.position = TileVector(grid.at(0).get<int32_t>(), grid.at(1).get<int32_t>());
+    entity.position = TileVector(toInt32(grid.at(0)), toInt32(grid.at(1)));
     entity_ = fmt::format(", entity \"{}\" at ({}, {})", entity.identifier, entity.position.x, entity.position.y);
     readFields(source.at("fieldInstances"), entity.fields);
     for (const json& tag : source.at("__tags")) {
@@ -278,7 +295,7 @@ void Reader::readTiles(const json& source, LdtkLayer& layer) {
       fail(fmt::format("layer \"{}\": tile {} of tileset {} has no custom data", layer.identifier, id, tileset));
     }
     const json& px = tile.at("px");
-    const TileVector position(px.at(0).get<int32_t>() / 16, px.at(1).get<int32_t>() / 16);
+    const TileVector position(toInt32(px.at(0)) / 16, toInt32(px.at(1)) / 16);
     if (entry->second.id == PreserveId) {
       layer.preserved.insert(position);
       continue;

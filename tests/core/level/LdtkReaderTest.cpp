@@ -288,6 +288,9 @@ TEST_F(LevelTest, StructuralFaultsFailTheFile) {
        "tile 9 of tileset 1 has no custom data"},
       {"missing uid", [&](json& f) { level(f).erase("uid"); }, "key 'uid' not found"},
       {"text uid", [&](json& f) { level(f)["uid"] = "7"; }, "type must be number"},
+      {"huge uid", [&](json& f) { level(f)["uid"] = 1e300; }, "number 1e+300 does not fit 32 bits"},
+      {"text in a grid",
+       [&](json& f) { level(f)["layerInstances"] = {intGridLayer("G", {1, "2"}, 2, 1)}; }, "type must be number"},
       {"short grid", [&](json& f) { level(f)["layerInstances"] = {entitiesLayer({{{"__identifier", "E"}, {"__grid", {1}}}})}; }, "out of range"},
       {"cut short", [&](json& f) { f = json::parse("{}"); }, "key 'defs' not found"},
   };
