@@ -76,11 +76,16 @@ TEST_F(PoisTest, ReloadReplacesTheLevelsOfTheSameWorld) {
   ASSERT_EQ(pois::worlds().size(), 41u);
   EXPECT_EQ(pois::getWorld(0), first);
 
+  ASSERT_EQ(runLua(luaState(), "keptWorld = pois.getWorld(0) keptLevel = keptWorld.levels[1] return keptLevel.uid"), "1");
+
   write("pois/a.ldtk", fileJson({level(2, "New1"), level(3, "New2")}));
   ASSERT_TRUE(resource::reloadChangedFile("pois/a.ldtk"));
   file::waitAll();
   EXPECT_EQ(pois::worlds().size(), 41u);
   EXPECT_EQ(names(first->levels), "New1 New2");
+  // A script's references: the world shows the new levels, a level it kept stays readable.
+  EXPECT_EQ(runLua(luaState(), "return keptWorld.levels[2].identifier .. ' ' .. keptLevel.identifier"), "New2 Old");
+  luaState().run("keptWorld = nil keptLevel = nil");
   EXPECT_EQ(pois::getPOI(1)->identifier, "Old");  // uids stay until replaced
   EXPECT_EQ(pois::getWorld(41), nullptr);
 }
