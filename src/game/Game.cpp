@@ -18,6 +18,7 @@
 #include "core/effect/AttachmentComponent.h"
 #include "core/effect/SpineComponent.h"
 #include "core/image/ImageUtil.h"
+#include "core/level/Pois.h"
 #include "core/locale/Locale.h"
 #include "core/resource/Resource.h"
 #include "file/FileAsync.h"
@@ -151,6 +152,9 @@ int run() {
   resource::installSkeletonLoaders();
   startUpStep("Loading textures", [] { image::loadImages("textures"); });
   startUpStep("Loading components and prefabs", [&] { Prefab::load(lua, "scripts/components", "scripts/prefabs"); });
+  // Level files name prefabs, so they come after them; their worlds arrive over the next frames.
+  pois::installLoader();
+  startUpStep("Loading points of interest", [] { pois::load("pois/"); });
   startUpStep("Loading fonts", [&] {
     file::enumerate(files, "fonts", [](const std::string& path, const file::FileInfo&, uint64_t) {
       resource::loadAndWait(resource::ResourceType::Font, path);

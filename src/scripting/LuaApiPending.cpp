@@ -1,4 +1,3 @@
-#include "base/math/Vector.h"
 #include "scripting/LuaApi.h"
 
 // Registration functions of areas the engine does not have yet, empty until then. The change that
@@ -6,7 +5,6 @@
 namespace torvo {
 
 void lua_expose_usertypes_Terraform(binding::StateView) {}
-void lua_expose_usertypes_Ldtk(binding::StateView) {}
 void lua_expose_usertypes_PlantStage(binding::StateView) {}
 void lua_expose_usertypes_Backdrop(binding::StateView) {}
 void lua_expose_usertypes_Foliage(binding::StateView) {}
@@ -40,9 +38,5 @@ void lua_expose_usertypes_ScrollArea(binding::StateView) {}
 void lua_expose_usertypes_ScrollList(binding::StateView) {}
 void lua_expose_usertypes_UIManager(binding::StateView) {}
 void lua_expose_usertypes_UIVertices(binding::StateView) {}
-// The SCHEMA fields of the LDtk usertypes come with the LDtk area; TileVector's hash is here already.
-void lua_expose_usertypes_LdtkSchema(binding::StateView state) {
-  state.usertype<TileVector>().fn("hash", &TileVector::hash);  // the key that < compares
-}
 
 }  // namespace torvo

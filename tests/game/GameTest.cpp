@@ -58,6 +58,11 @@ TEST(Game, SampleStartSceneRunsItsFramesAndStops) {
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find("[Main] Splash: 3 lanterns saved and loaded"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("[Main] Splash: 30 frames, update hook called 30 times"), std::string::npos);
+  // The sample level file arrived through the resource loader and was queried from Lua.
+  EXPECT_NE(result.output.find("[Main] Places: 3 levels; NPC places: Woodcutter_camp; underground: Sunken_cache; on the "
+                               "surface: Ridge_lookout; Woodcutter_camp lies 4 to 12 from a Village"),
+            std::string::npos)
+      << result.output;
   EXPECT_EQ(result.output.find("Quitting..."), std::string::npos);
   EXPECT_NE(dir.read("Gloamwick.log").find("update hook called 30 times"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dir / "saves/splash.sav"));

@@ -1,9 +1,11 @@
 -- The start scene. It builds a small world of lanterns, saves it and loads it back, draws the
 -- sample's render layer (render/showcase.lua) and counts frames. The arrow keys (or WASD) carry
--- the first lantern around; wolves from game.creatures run their behaviour trees. With the settings
+-- the first lantern around; wolves from game.creatures run their behaviour trees; game.places
+-- reports the points of interest once their level files have loaded. With the settings
 -- entry QuitAfterFrames (an integer in any group of settings.json) it ends the game after that
 -- many frames.
 local creatures = require("game.creatures")
+local places = require("game.places")
 
 local Splash = {}
 Splash.__index = Splash
@@ -91,6 +93,7 @@ function Splash:update(time)
   local wisp = EntityManager.get(self.wispId)
   if wisp then wisp:getTransform().position.x = 64 + math.sin(self.frames / 30) * 16 end
   creatures.update(self.creatures)
+  if not self.placesReported then self.placesReported = places.report() end
 end
 
 -- Runs after the frame's update hook, so both counts cover the same frames.
