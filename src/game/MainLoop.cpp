@@ -18,6 +18,7 @@
 #include "scripting/Sol.h"
 #include "system/render/Renderer.h"
 #include "system/world/TileMapManager.h"
+#include "system/worldgen/WorldGenerator.h"
 
 #include <SDL2/SDL.h>
 
@@ -90,6 +91,8 @@ void MainLoop::runFrame() {
   file::process();
   file::processChanges();
   audio::update();
+  // World generation gets a slice of every frame, so frames go on while a world is made.
+  WorldGenerator::updateAll(WorldGenerator::Clock::now() + std::chrono::milliseconds(8));
   if (scenes) scenes->updateStart(frame.time);
   callHook(updateStart_, "updateStartEvent Error", frame.time);
 
