@@ -90,7 +90,7 @@ void ItemTransportLogic::grow() {
   if (size > records_.size()) records_.resize(size);
 }
 
-bool ItemTransportLogic::moveItem(const TileVector& to, const TileVector& from) {
+bool ItemTransportLogic::moveItem(TileVector to, TileVector from) {
   TransportTile* source = grid_->at(from);
   TransportTile* destination = grid_->at(to);
   if (source == nullptr || !source->hasItem() || destination == nullptr || destination->hasItem()) {

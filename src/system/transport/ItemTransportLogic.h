@@ -79,7 +79,7 @@ public:
   bool placeItem(const TileVector& cell, uint32_t item);
   // The item on `from` starts moving into `to`. False (logged) when `from` holds no item or `to`
   // holds one or lies outside the grid.
-  bool moveItem(const TileVector& to, const TileVector& from);
+  bool moveItem(TileVector to, TileVector from);
   // False when the cell holds no item.
   bool removeItem(const TileVector& cell);
   bool canPlaceItem(const TileVector& cell) const;
