@@ -155,19 +155,21 @@ DrillComponent& addDrill(Entity& entity, binding::Table table) {
   return entity.set(std::move(drill));
 }
 
+// The fluid readers check the port list before they replace anything: a refused list leaves the
+// entity's component as it was.
 FluidSinkComponent& addFluidSink(Entity& entity, binding::Table table) {
-  FluidSinkComponent& sink = entity.set(std::make_unique<FluidSinkComponent>());
-  readPorts(table, "inputs", sink.inputs, sink.count, "addFluidSink");
-  sink.transferToSource = flag(table, "transferToSource", false);
-  return sink;
+  auto sink = std::make_unique<FluidSinkComponent>();
+  readPorts(table, "inputs", sink->inputs, sink->count, "addFluidSink");
+  sink->transferToSource = flag(table, "transferToSource", false);
+  return entity.set(std::move(sink));
 }
 
 FluidSourceComponent& addFluidSource(Entity& entity, binding::Table table) {
-  FluidSourceComponent& source = entity.set(std::make_unique<FluidSourceComponent>());
-  source.capacity = static_cast<uint16_t>(plain(table, "capacity"));
-  source.quantity = 0;
-  readPorts(table, "outputs", source.outputs, source.count, "addFluidSource");
-  return source;
+  auto source = std::make_unique<FluidSourceComponent>();
+  source->capacity = static_cast<uint16_t>(plain(table, "capacity"));
+  source->quantity = 0;
+  readPorts(table, "outputs", source->outputs, source->count, "addFluidSource");
+  return entity.set(std::move(source));
 }
 
 WellspringComponent& addWellspring(Entity& entity, binding::Table table) {
