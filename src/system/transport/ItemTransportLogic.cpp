@@ -38,15 +38,14 @@ ItemTransportLogic::ItemTransportLogic(std::shared_ptr<TransportSystem> grid) : 
 }
 
 ItemTransportLogic::~ItemTransportLogic() {
-  removeOwnedLayer(RenderPassTypes::Main, grid_->layer, itemLayer_);
-  removeOwnedLayer(RenderPassTypes::Main, collectorLayerIndex_, collectorLayer_);
+  removeOwnedLayer(RenderPassTypes::Main, itemLayer_);
+  removeOwnedLayer(RenderPassTypes::Main, collectorLayer_);
 }
 
 void ItemTransportLogic::initialize(uint16_t collectorLayer) {
   if (records_.size() < InitialRecords) records_.resize(InitialRecords);
   Renderer* renderer = Renderer::instance();
   if (renderer == nullptr || !renderer->isInitialized() || itemLayer_ != nullptr) return;
-  collectorLayerIndex_ = collectorLayer;
   itemLayer_ = renderer->addLayer(grid_->layer, RenderPassTypes::Main,
                                   [this](Renderer& r, RenderLayer&, const PixelRect&) {
                                     guarded("Item drawing", [&] { drawItems(r, r.getViewport(RenderPassTypes::Main)); });

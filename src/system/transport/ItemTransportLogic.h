@@ -137,7 +137,6 @@ private:
   std::vector<uint32_t> pending_;
   std::shared_ptr<RenderLayer> itemLayer_;
   std::shared_ptr<RenderLayer> collectorLayer_;
-  uint16_t collectorLayerIndex_ = 0;
   bool reportedFull_ = false;
 };
 

@@ -18,17 +18,15 @@ TransportSystem::TransportSystem(TileVector size, uint16_t tunnelDepth, uint16_t
       layer(layer),
       tileDepth(tileDepth) {}
 
-void removeOwnedLayer(RenderPassTypes pass, uint16_t index, std::shared_ptr<RenderLayer>& layer) {
+void removeOwnedLayer(RenderPassTypes pass, std::shared_ptr<RenderLayer>& layer) {
   if (layer == nullptr) return;
-  if (Renderer* renderer = Renderer::instance()) {
-    const auto& layers = renderer->getPass(pass).layers;
-    if (std::find(layers.begin(), layers.end(), layer) != layers.end()) renderer->removeLayer(pass, index);
-  }
+  // Only this layer: others may share its index (the item layer shares the grid's).
+  if (Renderer* renderer = Renderer::instance()) std::erase(renderer->getPass(pass).layers, layer);
   layer.reset();
 }
 
 TransportSystem::~TransportSystem() {
-  removeOwnedLayer(RenderPassTypes::Main, layer, drawLayer_);
+  removeOwnedLayer(RenderPassTypes::Main, drawLayer_);
   releaseChunks();
 }
 

@@ -32,9 +32,8 @@ enum class RenderPassTypes : uint8_t;
 
 // Releases the batch's vertex buffer.
 void releaseBatch(TransportBatch& batch);
-// Removes the layer at `index` of the pass when it is still `layer` (another owner may have taken
-// the index since), and lets go of it.
-void removeOwnedLayer(RenderPassTypes pass, uint16_t index, std::shared_ptr<RenderLayer>& layer);
+// Takes the layer out of the pass (when it is still there) and lets go of it.
+void removeOwnedLayer(RenderPassTypes pass, std::shared_ptr<RenderLayer>& layer);
 
 // Runs an engine-driven step (a fixed step, a draw callback): a native exception is logged with
 // what was running, and the loop goes on.
