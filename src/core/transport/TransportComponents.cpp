@@ -12,6 +12,38 @@ EventItemMoved& itemMovedEvent() {
   return event;
 }
 
+namespace {
+
+struct Watch {
+  absl::flat_hash_map<TileVector, uint32_t, TileVectorHash> cells;  // cell -> listening tiles on it
+  size_t collectors = 0;                                             // listening collectors
+};
+
+Watch& watching() {
+  static Watch watch;
+  return watch;
+}
+
+}  // namespace
+
+void notifyItemMoved(uint32_t item, const TileVector& destination, const TileVector& source) {
+  EventItemMoved& event = itemMovedEvent();
+  if (event.empty()) return;
+  const Watch& watch = watching();
+  const bool othersListen = event.listeners.size() + event.luaListeners.size() > watch.collectors;
+  if (!othersListen && !watch.cells.contains(destination) && !watch.cells.contains(source)) return;
+  event.invoke(item, destination, source);
+}
+
+void CollectorComponent::watch(const TileVector& position, bool add) const {
+  auto& cells = watching().cells;
+  if (add) {
+    ++cells[position];
+  } else if (auto found = cells.find(position); found != cells.end() && --found->second == 0) {
+    cells.erase(found);
+  }
+}
+
 // ---- ConduitComponent --------------------------------------------------------------------------
 
 void ConduitComponent::serialize(WriteStream& out) {
@@ -71,12 +103,16 @@ CollectorComponent::~CollectorComponent() { unlisten(); }
 
 void CollectorComponent::addTile(const TileVector& position, uint8_t side) {
   tiles.push_back({position, side});
+  if (isListening()) watch(position, true);
   const auto index = static_cast<uint32_t>(tiles.size() - 1);
   tileIndex[position] = index;
   pendingTiles.insert(index);
 }
 
 void CollectorComponent::clearTiles() {
+  if (isListening()) {
+    for (const CollectorTile& tile : tiles) watch(tile.position, false);
+  }
   tiles.clear();
   tileIndex.clear();
   pendingTiles.clear();
@@ -88,11 +124,15 @@ void CollectorComponent::listen() {
     onItemMoved(destination, source);
     return true;
   }));
+  ++watching().collectors;
+  for (const CollectorTile& tile : tiles) watch(tile.position, true);
 }
 
 void CollectorComponent::unlisten() {
   if (!isListening()) return;
   itemMovedEvent().remove(static_cast<uint32_t>(listenerId));
+  for (const CollectorTile& tile : tiles) watch(tile.position, false);
+  --watching().collectors;
   listenerId = -1;
 }
 

@@ -29,6 +29,9 @@ enum class SplitterPriority : uint8_t { None = 255, Left = 0, Straight = 1, Righ
 // item on a tube, by every item transport logic. Collectors listen to it.
 using EventItemMoved = Event<uint32_t, TileVector, TileVector>;
 EventItemMoved& itemMovedEvent();
+// Invokes the item-moved event. While its only listeners are collectors, a move that touches no
+// cell a collector watches is not announced: most moves on a large grid pass no collector.
+void notifyItemMoved(uint32_t item, const TileVector& destination, const TileVector& source);
 
 struct TransportComponent : ComponentKind<TransportComponent, Saved::No> {
   static constexpr std::string_view TypeName = "transport";
@@ -147,6 +150,8 @@ public:
 
 private:
   void onItemMoved(const TileVector& destination, const TileVector& source);
+  // Counts the tiles in (or out of) the cells that listening collectors watch.
+  void watch(const TileVector& position, bool add) const;
 };
 
 struct DispenserComponent : ComponentKind<DispenserComponent, Saved::Yes> {

@@ -95,12 +95,23 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
     uint16_t length;
   };
   std::deque<Step> queue;
-  absl::flat_hash_set<TileVector, TileVectorHash> visited;
+  // Visited cells carry the number of the current search: no clearing between searches.
+  visited_.resize(grid_->cells.size(), 0);
+  auto visit = [&](const TileVector& q) {
+    if (!grid_->isValid(q)) return false;
+    uint32_t& mark = visited_[grid_->indexOf(q)];
+    if (mark == search_) return false;
+    mark = search_;
+    return true;
+  };
   for (size_t v = 0; v < network.nodes.size(); ++v) {
+    if (++search_ == 0) {
+      std::fill(visited_.begin(), visited_.end(), 0);
+      search_ = 1;
+    }
     queue.clear();
-    visited.clear();
     queue.push_back({network.nodes[v].position, 0});
-    visited.insert(network.nodes[v].position);
+    visit(network.nodes[v].position);
     const bool fromPipe = transport::isPipeSimple(network.nodes[v].type);
     auto treat = [&](const TileVector& q, uint16_t length) {
       if (auto found = nodeAt.find(q); found != nodeAt.end()) {
@@ -118,10 +129,10 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
       const TransportTile& cell = grid_->get(at.position);
       if (cell.isPipeBypass()) {
         const ConnectedPipeBypassResult partner = getConnectedPipeBypass(cell.type, cell.direction, at.position);
-        if (partner.tile.has_value() && visited.insert(partner.position).second) treat(partner.position, next);
+        if (partner.tile.has_value() && visit(partner.position)) treat(partner.position, next);
       }
       grid_->forEachFluidNeighbour(at.position, cell, cell.direction, [&](const TileVector& q, const TransportTile&) {
-        if (visited.insert(q).second) treat(q, next);
+        if (visit(q)) treat(q, next);
       });
     }
   }

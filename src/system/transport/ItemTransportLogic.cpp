@@ -80,7 +80,7 @@ bool ItemTransportLogic::placeItem(const TileVector& cell, uint32_t item) {
   record.x = centre(cell.x);
   record.y = centre(cell.y);
   record.elapsed = record.duration = 0;
-  itemMovedEvent().invoke(item, cell, cell);
+  notifyItemMoved(item, cell, cell);
   return true;
 }
 
@@ -105,7 +105,7 @@ bool ItemTransportLogic::moveItem(TileVector to, TileVector from) {
   record.previous = from;
   record.elapsed = 0;
   record.duration = destination->data().speed;
-  itemMovedEvent().invoke(record.item, to, from);
+  notifyItemMoved(record.item, to, from);
   return true;
 }
 
@@ -114,7 +114,7 @@ bool ItemTransportLogic::removeItem(const TileVector& cell) {
   if (tile == nullptr || !tile->hasItem()) return false;
   const uint16_t index = tile->itemIndex;
   tile->itemIndex = TransportTile::NoItem;
-  itemMovedEvent().invoke(records_[index].item, cell, cell);
+  notifyItemMoved(records_[index].item, cell, cell);
   erase(index);
   return true;
 }
@@ -147,6 +147,8 @@ uint32_t ItemTransportLogic::getReadyItem(const TileVector& cell) const {
 }
 
 void ItemTransportLogic::dropStale() {
+  if (grid_->itemsCleared == seenCleared_) return;
+  seenCleared_ = grid_->itemsCleared;
   for (uint32_t i = 0; i < count_;) {
     const TransportTile& tile = grid_->get(records_[i].cell);
     if (tile.itemIndex == i) {
@@ -154,7 +156,7 @@ void ItemTransportLogic::dropStale() {
       continue;
     }
     // The cell was cleared under the item: the record goes with it.
-    itemMovedEvent().invoke(records_[i].item, records_[i].cell, records_[i].cell);
+    notifyItemMoved(records_[i].item, records_[i].cell, records_[i].cell);
     erase(static_cast<uint16_t>(i));
   }
 }

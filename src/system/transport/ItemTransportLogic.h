@@ -138,6 +138,7 @@ private:
   std::shared_ptr<RenderLayer> itemLayer_;
   std::shared_ptr<RenderLayer> collectorLayer_;
   bool reportedFull_ = false;
+  uint32_t seenCleared_ = 0;  // the grid's itemsCleared when records were last checked
 };
 
 }  // namespace torvo

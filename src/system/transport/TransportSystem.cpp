@@ -56,7 +56,10 @@ void TransportSystem::set(const TileVector& p, uint8_t id, uint8_t direction) {
   cell->type = data.type;
   cell->direction = transport::isPipeSimple(data.type) ? static_cast<uint8_t>(direction & 1) : direction;
   cell->flags = 0;
-  if (id == 0) cell->itemIndex = TransportTile::NoItem;
+  if (id == 0 && cell->hasItem()) {
+    cell->itemIndex = TransportTile::NoItem;
+    ++itemsCleared;
+  }
   for (const TileVector& around : transport::Surrounding) markDirty(p + around);
   markDirty(p);
   markDirty(transport::step(p, cell->direction, 2));
@@ -116,8 +119,10 @@ bool TransportSystem::deserialize(ReadStream& in) {
     cell.frame = TransportTile::RecomputeFrame;
     if (cell.entity != 0) cell.entity = in.remapEntity(cell.entity);
   }
-  // The cache was built from the cells before; everything is drawn anew.
+  // The cache was built from the cells before; everything is drawn anew. Item logics check their
+  // records against the loaded cells.
   releaseChunks();
+  ++itemsCleared;
   return true;
 }
 

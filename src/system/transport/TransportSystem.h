@@ -123,6 +123,8 @@ public:
   uint16_t tileDepth = 0;
   std::vector<TransportTile> cells;
   std::vector<TransportChange> changes;
+  // How many times a write cleared a cell under an item: item logics drop those records.
+  uint32_t itemsCleared = 0;
   TransportChunkCache chunks;
   std::vector<int32_t> visibleChunks;
 
