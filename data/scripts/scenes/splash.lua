@@ -2,8 +2,10 @@
 -- sample's render layer (render/showcase.lua) and counts frames. The arrow keys (or WASD) carry
 -- the first lantern around; wolves from game.creatures run their behaviour trees. With the settings
 -- entry QuitAfterFrames (an integer in any group of settings.json) it ends the game after that
--- many frames.
+-- many frames. A conveyor loop carries ore into a chest and a pipe carries water into a tank
+-- (game.transport).
 local creatures = require("game.creatures")
+local transport = require("game.transport")
 
 local Splash = {}
 Splash.__index = Splash
@@ -80,6 +82,11 @@ function Splash:activate()
   wisp:getAttachment():attach("flame", flame.id, "flame", "flame")
   self:bindMoves()
   self.creatures = creatures.start()
+  self.transport = transport.start()
+end
+
+function Splash:updateFixed(time)
+  transport.update(self.transport, time)
 end
 
 function Splash:deactivate()

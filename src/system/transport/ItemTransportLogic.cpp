@@ -235,6 +235,9 @@ void ItemTransportLogic::collect() {
     auto* collector = owner->find<CollectorComponent>();
     auto* inventory = owner->find<InventoryComponent>();
     if (collector == nullptr || inventory == nullptr) continue;
+    // A component made anew (a load of the entity store, a replaced component) starts without a
+    // listener: a collecting entity always has one.
+    collector->listen();
     // Taking an item fires the item-moved event, which adds to the pending set: walk a copy.
     pending_.assign(collector->pendingTiles.begin(), collector->pendingTiles.end());
     for (uint32_t index : pending_) {
