@@ -285,6 +285,20 @@ TEST_F(ItemTransportTest, CollectorListenersGoWithTheirComponents) {
   steps(1);  // the logic forgets the destroyed collector
 }
 
+TEST_F(ItemTransportTest, ACollectorMadeAnewStillCollects) {
+  grid->set({6, 6}, tube, Right);
+  Entity& chest = collector({{{6, 6}, Right}}, 1);
+  // As a load of the entity store does: a new component, without the old one's listener.
+  auto fresh = std::make_unique<CollectorComponent>();
+  fresh->range = 1;
+  fresh->addTile({6, 6}, Right);
+  chest.set(std::move(fresh));
+  steps(1);
+  items->placeItem({6, 6}, ore);
+  steps(1);
+  EXPECT_EQ(chest.get<InventoryComponent>().quantity(ore), 1);
+}
+
 TEST_F(ItemTransportTest, SavedItemsLoadOnTheirCells) {
   run({0, 0}, Right, 4, tube);
   items->placeItem({0, 0}, ore);
