@@ -7,9 +7,11 @@
 
 namespace torvo {
 
+// Process-wide and never destroyed: collectors that outlive static destruction still remove
+// their listeners from a live event.
 EventItemMoved& itemMovedEvent() {
-  static EventItemMoved event;
-  return event;
+  static auto* event = new EventItemMoved;
+  return *event;
 }
 
 namespace {
@@ -20,8 +22,8 @@ struct Watch {
 };
 
 Watch& watching() {
-  static Watch watch;
-  return watch;
+  static auto* watch = new Watch;
+  return *watch;
 }
 
 }  // namespace
