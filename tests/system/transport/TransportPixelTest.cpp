@@ -85,5 +85,28 @@ TEST_F(TransportPixels, ATubeLoopCarriesItsItems) {
   EXPECT_EQ(pixel(8, 8), Red);
 }
 
+class TransportLayers : public RenderFixture {
+protected:
+  void SetUp() override { start(gpu::Backend::Recording); }
+};
+
+TEST_F(TransportLayers, LayersGoWithTheirOwners) {
+  const auto& main = renderer->getPass(RenderPassTypes::Main).layers;
+  const size_t before = main.size();
+  const RenderLayerPtr other = layer(12, RenderPassTypes::Main, [](Renderer&) {});  // shares the grid's index
+  {
+    auto grid = std::make_shared<TransportSystem>(TileVector{16, 16}, 1, 2, 12, 3);
+    grid->initialize();
+    {
+      ItemTransportLogic items(grid);
+      items.initialize(13);
+      EXPECT_EQ(main.size(), before + 4);
+    }
+    EXPECT_EQ(main.size(), before + 2);
+  }
+  ASSERT_EQ(main.size(), before + 1);
+  EXPECT_EQ(main.back(), other);
+}
+
 }  // namespace
 }  // namespace torvo::test
