@@ -167,7 +167,7 @@ void TransportSystem::draw(const Rect& view) {
         visibleChunks.push_back(index);
         continue;
       }
-      if (!fresh) groups = std::move(found->second.dirty), found->second.dirty.clear();
+      if (!fresh) groups.swap(found->second.dirty);
       collectChunk(groups, cx, cy, fresh);
       TransportChunk& chunk = chunks[index];
       chunk.age = 0;
