@@ -21,6 +21,8 @@
 #include "core/render/PhysicsComponent.h"
 #include "core/render/RenderComponent.h"
 #include "core/render/TransformComponent.h"
+#include "core/transport/FluidComponents.h"
+#include "core/transport/TransportComponents.h"
 #include "core/world/PlacementComponent.h"
 #include "core/world/TileComponent.h"
 
@@ -42,19 +44,30 @@ void EntityManager::registerComponents() {
   registerKind<SpineComponent>(*this);
   registerKind<PhysicsComponent>(*this);
   registerKind<TileComponent>(*this);
+  registerKind<TransportComponent>(*this);
   registerKind<ParticleComponent>(*this);
   registerKind<EmitterComponent>(*this);
   registerKind<LightComponent>(*this);
   registerKind<OcclusionComponent>(*this);
   registerKind<IlluminationComponent>(*this);
+  registerKind<CollectorComponent>(*this);
+  registerKind<FluidSinkComponent>(*this);
+  registerKind<FluidSourceComponent>(*this);
   registerKind<BehaviorComponent>(*this);
   registerKind<EnmityComponent>(*this);
   registerKind<ItemComponent>(*this);
   registerKind<InventoryComponent>(*this);
+  registerKind<DistributorComponent>(*this);
   registerKind<SpawnerComponent>(*this);
   registerKind<StatComponent>(*this);
+  registerKind<BypassComponent>(*this);
+  registerKind<DispenserComponent>(*this);
   registerKind<DroppedComponent>(*this);
+  registerKind<DrillComponent>(*this);
   registerKind<CombatComponent>(*this);
+  registerKind<WellspringComponent>(*this);
+  registerKind<ConduitComponent>(*this);
+  registerKind<SplitterComponent>(*this);
   registerKind<PlacementComponent>(*this);
 }
 

@@ -76,3 +76,27 @@ for i, colour in enumerate(gems):
 png('data/textures/sample/gems.png', 48, 12, sheet)
 json.dump({"frames": frames, "meta": {"image": "gems.png", "size": {"w": 48, "h": 12}}},
           open('data/textures/sample/gems.json', 'w'), indent=1)
+
+# Conveyor and pipe art: 32 conveyor frames and 11 pipe frames of 16 x 16 in one row each, and an
+# ore icon.
+def frames(path, count, body, edge):
+    w = 16 * count
+    pixels = [0] * (w * 16 * 4)
+    for j in range(count):
+        for y in range(16):
+            for x in range(16):
+                border = x in (0, 15) or y in (0, 15)
+                stripe = (x + y + j) % 6 < 2
+                colour = edge if border else tuple(min(255, c + 24) for c in body) if stripe else body
+                p = (y * w + j * 16 + x) * 4
+                pixels[p:p + 4] = list(colour) + [255]
+    png(path, w, 16, pixels)
+
+frames('data/textures/sample/conveyor.png', 32, (96, 92, 104), (52, 48, 60))
+frames('data/textures/sample/pipe.png', 11, (70, 120, 170), (40, 70, 110))
+ore = [0] * (16 * 16 * 4)
+for y in range(16):
+    for x in range(16):
+        if (x - 7.5) ** 2 + (y - 7.5) ** 2 <= 42:
+            ore[(y * 16 + x) * 4:(y * 16 + x) * 4 + 4] = [200, 140, 60, 255]
+png('data/textures/sample/ore.png', 16, 16, ore)

@@ -3,9 +3,11 @@
 -- the first lantern around; wolves from game.creatures run their behaviour trees; game.places
 -- reports the points of interest once their level files have loaded. With the settings
 -- entry QuitAfterFrames (an integer in any group of settings.json) it ends the game after that
--- many frames.
+-- many frames. A conveyor loop carries ore into a chest and a pipe carries water into a tank
+-- (game.transport).
 local creatures = require("game.creatures")
 local places = require("game.places")
+local transport = require("game.transport")
 
 local Splash = {}
 Splash.__index = Splash
@@ -82,6 +84,11 @@ function Splash:activate()
   wisp:getAttachment():attach("flame", flame.id, "flame", "flame")
   self:bindMoves()
   self.creatures = creatures.start()
+  self.transport = transport.start()
+end
+
+function Splash:updateFixed(time)
+  transport.update(self.transport, time)
 end
 
 function Splash:deactivate()

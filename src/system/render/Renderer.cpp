@@ -380,8 +380,9 @@ void Renderer::render() {
   }
   for (RenderPass& pass : passes_) {
     if (pass.needsSort) {
-      std::sort(pass.layers.begin(), pass.layers.end(),
-                [](const RenderLayerPtr& a, const RenderLayerPtr& b) { return a->index < b->index; });
+      // Layers of one index draw in the order they were added.
+      std::stable_sort(pass.layers.begin(), pass.layers.end(),
+                       [](const RenderLayerPtr& a, const RenderLayerPtr& b) { return a->index < b->index; });
       pass.needsSort = false;
     }
     // A callback may add or remove layers: walk a copy.

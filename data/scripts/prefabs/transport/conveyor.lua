@@ -1,0 +1,4 @@
+-- A conveyor tube: items ride it one cell at a time, 150 ms a cell.
+local conveyor = Prefab.getCurrent()
+conveyor:addRender("conveyor")
+conveyor:addTransport({ type = TransportTileType.Tube, speed = 150 })

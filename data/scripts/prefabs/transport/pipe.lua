@@ -1,0 +1,4 @@
+-- A pipe: 10 units of fluid pass each of its junctions a second.
+local pipe = Prefab.getCurrent()
+pipe:addRender("pipe")
+pipe:addTransport({ type = TransportTileType.Pipe, speed = 10 })

@@ -1,0 +1,381 @@
+#include "TransportFixture.h"
+
+#include "base/stream/DataStream.h"
+#include "core/item/ItemComponents.h"
+#include "core/transport/TransportComponents.h"
+#include "support/CaptureLog.h"
+#include "system/transport/ItemTransportLogic.h"
+
+namespace torvo::test {
+namespace {
+
+constexpr FrameTime Step{16000};
+
+class ItemTransportTest : public TransportTest {
+protected:
+  void SetUp() override {
+    TransportTest::SetUp();
+    items = std::make_unique<ItemTransportLogic>(grid);
+    items->initialize(9);
+    ore = itemKind("ore");
+    gem = itemKind("gem");
+  }
+  void TearDown() override {
+    items.reset();
+    TransportTest::TearDown();
+  }
+
+  uint32_t itemKind(const char* name) {
+    Entity& kind = prefab(name);
+    kind.set(std::make_unique<ItemComponent>());
+    return kind.id;
+  }
+
+  // A chest whose collector takes from the given tiles; `slots` of room in one inventory.
+  Entity& collector(std::vector<CollectorTile> tiles, uint8_t range, uint8_t slots = 4) {
+    Entity& chest = plain();
+    auto component = std::make_unique<CollectorComponent>();
+    component->range = range;
+    for (const CollectorTile& tile : tiles) component->addTile(tile.position, tile.direction);
+    chest.set(std::move(component));
+    auto inventory = std::make_unique<InventoryComponent>();
+    Inventory room;
+    room.resize(slots);
+    inventory->append(std::move(room));
+    chest.set(std::move(inventory));
+    chest.set(std::make_unique<RenderComponent>());
+    items->addCollector(chest.id);
+    items->setCollectorState(chest.id, false);
+    return chest;
+  }
+
+  void steps(int count) {
+    for (int i = 0; i < count; ++i) items->updateFixed(Step);
+  }
+  // The item kinds along the cells, "." for none.
+  std::string row(TileVector from, uint8_t direction, int32_t length) {
+    std::string out;
+    for (int32_t i = 0; i < length; ++i) {
+      const uint32_t item = items->getItem(transport::step(from, direction, i));
+      out += item == ore ? 'o' : item == gem ? 'g' : item == 0 ? '.' : '?';
+    }
+    return out;
+  }
+  // Every cell with an item names its record, and every record its cell.
+  void expectConsistent() {
+    uint32_t onCells = 0;
+    for (uint32_t i = 0; i < grid->cells.size(); ++i) {
+      const TransportTile& cell = grid->cells[i];
+      if (!cell.hasItem()) continue;
+      ++onCells;
+      ASSERT_LT(cell.itemIndex, items->count());
+      EXPECT_EQ(grid->indexOf(items->record(cell.itemIndex).cell), i);
+    }
+    EXPECT_EQ(onCells, items->count());
+  }
+
+  std::unique_ptr<ItemTransportLogic> items;
+  uint32_t ore = 0, gem = 0;
+};
+
+TEST_F(ItemTransportTest, APlacedItemArrivesAtOnceAndMovesTheNextStep) {
+  run({2, 2}, Right, 4, tube);
+  ASSERT_TRUE(items->placeItem({2, 2}, ore));
+  EXPECT_EQ(items->getReadyItem({2, 2}), ore);
+  steps(1);
+  EXPECT_EQ(row({2, 2}, Right, 4), ".o..");
+  EXPECT_EQ(items->getReadyItem({3, 2}), 0u);  // 100 ms to cross
+  steps(6);
+  EXPECT_EQ(items->getReadyItem({3, 2}), 0u);
+  EXPECT_NEAR(items->record(0).x, 2 * 16 + 8 + 16 * 80.0f / 100.0f, 0.01f);
+  steps(1);  // arrives (112 ms) and moves on in the same step
+  EXPECT_EQ(row({2, 2}, Right, 4), "..o.");
+  expectConsistent();
+}
+
+TEST_F(ItemTransportTest, AQueueAdvancesTogetherWhenRecordsRunBackToFront) {
+  struct Case {
+    const char* order;  // placement order of the back (b), middle (m) and front (f) items
+    const char* after;
+  };
+  const Case cases[] = {{"bmf", ".ooo."}, {"mbf", "o.oo."}, {"fmb", ".ooo."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    grid->cleanup();
+    for (int32_t x = 0; x < 8; ++x) grid->set({x, 5}, 0, 0);
+    items = std::make_unique<ItemTransportLogic>(grid);
+    items->initialize(9);
+    run({0, 5}, Right, 5, fastTube);
+    for (const char* at = c.order; *at != 0; ++at) items->placeItem({*at == 'b' ? 0 : *at == 'm' ? 1 : 2, 5}, ore);
+    steps(1);
+    EXPECT_EQ(row({0, 5}, Right, 5), c.after);
+    expectConsistent();
+  }
+}
+
+TEST_F(ItemTransportTest, ItemsStopWhereTheTubeEndsOrTurnsAway) {
+  struct Case {
+    const char* what;
+    uint8_t next;
+    uint8_t direction;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"a tube ahead", tube, Right, true},
+      {"a bypass ahead", bypass, Right, true},
+      {"a tube pointing back", tube, Left, false},
+      {"a bypass output", bypassOutput, Right, false},
+      {"a splitter", splitter, Right, false},
+      {"a pipe", pipe, Right, false},
+      {"nothing", 0, Right, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    grid->set({10, 10}, tube, Right);
+    grid->set({11, 10}, c.next, c.direction);
+    ASSERT_TRUE(items->placeItem({10, 10}, ore));
+    steps(1);
+    EXPECT_EQ(items->getItem({11, 10}) == ore, c.moves);
+    items->removeItem(items->getItem({11, 10}) == ore ? TileVector{11, 10} : TileVector{10, 10});
+    EXPECT_EQ(items->count(), 0);
+  }
+  grid->set({31, 0}, tube, Right);  // facing the grid's edge
+  items->placeItem({31, 0}, ore);
+  steps(2);
+  EXPECT_EQ(items->getItem({31, 0}), ore);
+}
+
+TEST_F(ItemTransportTest, ItemsOnBypassesAndSplittersWaitForScripts) {
+  grid->set({4, 4}, bypass, Right);
+  grid->set({5, 4}, tube, Right);
+  grid->set({4, 6}, splitter, Right);
+  grid->set({5, 6}, tube, Right);
+  items->placeItem({4, 4}, ore);
+  items->placeItem({4, 6}, gem);
+  std::vector<std::string> moved;
+  itemMovedEvent().listen([&](uint32_t item, TileVector to, TileVector from) {
+    moved.push_back(std::to_string(item) + ":" + toString(to) + "<-" + toString(from));
+    return true;
+  });
+  items->onUpdateTransport.listen([&](FrameTime) {
+    if (items->getReadyItem({4, 6}) == gem) items->moveItem({5, 6}, {4, 6});
+    return true;
+  });
+  steps(1);
+  EXPECT_EQ(items->getItem({4, 4}), ore);
+  EXPECT_EQ(items->getItem({5, 6}), gem);
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0], std::to_string(gem) + ":" + toString(TileVector(5, 6)) + "<-" + toString(TileVector(4, 6)));
+  itemMovedEvent().clear();
+}
+
+TEST_F(ItemTransportTest, MisusedRecordCallsAreRefused) {
+  CaptureLog log;
+  run({0, 0}, Right, 3, tube);
+  EXPECT_TRUE(items->placeItem({0, 0}, ore));
+  EXPECT_FALSE(items->placeItem({0, 0}, gem));
+  EXPECT_FALSE(items->placeItem({-1, 0}, gem));
+  EXPECT_FALSE(items->moveItem({2, 0}, {1, 0}));  // nothing to move
+  items->placeItem({1, 0}, gem);
+  EXPECT_FALSE(items->moveItem({1, 0}, {0, 0}));  // the destination is taken
+  EXPECT_FALSE(items->removeItem({2, 0}));
+  EXPECT_EQ(row({0, 0}, Right, 3), "og.");
+  EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                          [](const CaptureLog::Line& line) {
+                            return line.text.starts_with("placeItem at") || line.text.starts_with("moveItem from");
+                          }),
+            4);
+  expectConsistent();
+}
+
+TEST_F(ItemTransportTest, RemovalMovesTheLastRecordIntoTheGap) {
+  run({0, 0}, Right, 3, tube);
+  items->placeItem({0, 0}, ore);
+  items->placeItem({1, 0}, gem);
+  items->placeItem({2, 0}, ore);
+  items->removeItem({2, 0});  // the last record: no move
+  EXPECT_EQ(grid->get({1, 0}).itemIndex, 1);
+  items->removeItem({0, 0});
+  EXPECT_EQ(items->count(), 1);
+  EXPECT_EQ(grid->get({1, 0}).itemIndex, 0);
+  EXPECT_EQ(items->getItem({1, 0}), gem);
+}
+
+TEST_F(ItemTransportTest, ClearingACellDropsItsItem) {
+  run({0, 0}, Right, 3, tube);
+  items->placeItem({0, 0}, ore);
+  items->placeItem({2, 0}, gem);
+  grid->set({0, 0}, 0, 0);
+  steps(1);
+  EXPECT_EQ(items->count(), 1);
+  EXPECT_EQ(items->getItem({2, 0}), gem);
+  expectConsistent();
+}
+
+TEST_F(ItemTransportTest, CollectorsTakeArrivedItemsByRange) {
+  struct Case {
+    uint8_t range;
+    uint8_t side;  // the collector tile's direction
+    bool taken;
+  };
+  const Case cases[] = {{0, Right, true}, {0, Down, false}, {1, Down, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "range " << int(c.range) << " side " << int(c.side));
+    grid->set({6, 6}, tube, Right);
+    Entity& chest = collector({{{6, 6}, c.side}}, c.range);
+    items->placeItem({6, 6}, ore);
+    steps(1);
+    EXPECT_EQ(items->getItem({6, 6}) == 0, c.taken);
+    EXPECT_EQ(chest.get<InventoryComponent>().quantity(ore), c.taken ? 1 : 0);
+    EXPECT_EQ(items->animations().size(), c.taken ? 1u : 0u);
+    items->removeItem({6, 6});
+    items->removeCollector(chest.id);
+    steps(20);  // the collection animation ends
+    EXPECT_TRUE(items->animations().empty());
+  }
+}
+
+TEST_F(ItemTransportTest, AnInventoryThatCannotTakeTheItemLeavesItOnTheTube) {
+  grid->set({6, 6}, tube, Right);
+  Entity& chest = collector({{{6, 6}, Right}}, 1, 1);
+  Inventory& room = *chest.get<InventoryComponent>().get();
+  // The free slot is locked to gems: the inventory counts room, but an ore cannot go there.
+  room.set(0, Item(gem, 0));
+  room.lock(0);
+  items->placeItem({6, 6}, ore);
+  steps(3);
+  EXPECT_EQ(items->getItem({6, 6}), ore);
+  EXPECT_EQ(chest.get<InventoryComponent>().quantity(ore), 0);
+  room.unlock(0);
+  room.erase(0);
+  steps(1);
+  EXPECT_EQ(items->getItem({6, 6}), 0u);
+  EXPECT_EQ(chest.get<InventoryComponent>().quantity(ore), 1);
+}
+
+TEST_F(ItemTransportTest, AStoppedCollectorCollectsNothingButStaysListed) {
+  grid->set({6, 6}, tube, Right);
+  Entity& chest = collector({{{6, 6}, Right}}, 1);
+  items->setCollectorState(chest.id, true);
+  items->placeItem({6, 6}, ore);
+  steps(2);
+  EXPECT_EQ(items->getItem({6, 6}), ore);
+  EXPECT_EQ(items->collectors(), std::vector<uint32_t>{chest.id});
+  items->setCollectorState(chest.id, false);
+  steps(1);
+  EXPECT_EQ(items->getItem({6, 6}), 0u);
+}
+
+TEST_F(ItemTransportTest, CollectorListenersGoWithTheirComponents) {
+  Entity& chest = collector({{{6, 6}, Right}}, 1);
+  auto& original = chest.get<CollectorComponent>();
+  ASSERT_TRUE(original.isListening());
+  const uint32_t id = static_cast<uint32_t>(original.listenerId);
+  {
+    auto copy = CollectorComponent::clone(original);
+    EXPECT_FALSE(static_cast<CollectorComponent&>(*copy).isListening());
+    static_cast<CollectorComponent&>(*copy).listen();
+    EXPECT_NE(static_cast<CollectorComponent&>(*copy).listenerId, original.listenerId);
+  }
+  EXPECT_TRUE(itemMovedEvent().has(id));
+  manager().destroy(chest.id);
+  manager().cleanup();
+  EXPECT_FALSE(itemMovedEvent().has(id));
+  EXPECT_TRUE(itemMovedEvent().empty());
+  steps(1);  // the logic forgets the destroyed collector
+}
+
+TEST_F(ItemTransportTest, ACollectorMadeAnewStillCollects) {
+  grid->set({6, 6}, tube, Right);
+  Entity& chest = collector({{{6, 6}, Right}}, 1);
+  // As a load of the entity store does: a new component, without the old one's listener.
+  auto fresh = std::make_unique<CollectorComponent>();
+  fresh->range = 1;
+  fresh->addTile({6, 6}, Right);
+  chest.set(std::move(fresh));
+  steps(1);
+  items->placeItem({6, 6}, ore);
+  steps(1);
+  EXPECT_EQ(chest.get<InventoryComponent>().quantity(ore), 1);
+}
+
+TEST_F(ItemTransportTest, SavedItemsLoadOnTheirCells) {
+  run({0, 0}, Right, 4, tube);
+  items->placeItem({0, 0}, ore);
+  items->placeItem({2, 0}, gem);
+  steps(1);
+  WriteStream out;
+  out.writeHandles();
+  grid->serialize(out);
+  items->serialize(out);
+
+  auto copyGrid = std::make_shared<TransportSystem>(TileVector{32, 32}, 1, 2, 3, 4);
+  copyGrid->initialize();
+  ItemTransportLogic copy(copyGrid);
+  copy.initialize(9);
+  ReadStream in(out.data(), out.size());
+  ASSERT_TRUE(in.readHandles());
+  ASSERT_TRUE(copyGrid->deserialize(in));
+  ASSERT_TRUE(copy.deserialize(in));
+  EXPECT_EQ(copy.count(), 2);
+  EXPECT_EQ(copy.getItem({1, 0}), ore);
+  EXPECT_EQ(copy.getItem({3, 0}), gem);
+  EXPECT_EQ(std::memcmp(&copy.record(0).x, &items->record(0).x, 12), 0);
+}
+
+TEST_F(ItemTransportTest, DamagedItemSectionsAreRefused) {
+  run({0, 0}, Right, 4, tube);
+  items->placeItem({0, 0}, ore);
+  WriteStream good;
+  items->serialize(good);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+  };
+  const Case cases[] = {
+      {"cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 5); }},
+      {"a count past the data", [](std::vector<uint8_t>& b) { b[4] = 9; }},
+      {"a record off its cell", [](std::vector<uint8_t>& b) { b[10] = 3; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes(good.data(), good.data() + good.size());
+    c.damage(bytes);
+    CaptureLog log;
+    ReadStream in(bytes.data(), bytes.size());
+    EXPECT_FALSE(items->deserialize(in));
+    EXPECT_TRUE(log.mentions("item transport section") || log.mentions("section"));
+    EXPECT_EQ(items->count(), 1);
+    EXPECT_EQ(items->getItem({0, 0}), ore);
+  }
+}
+
+TEST_F(ItemTransportTest, TheGridRefusesItemsPastWhatItsCellsCanIndex) {
+  auto big = std::make_shared<TransportSystem>(TileVector{256, 256}, 1, 2, 3, 4);
+  big->initialize();
+  for (int32_t y = 0; y < 256; ++y) {
+    for (int32_t x = 0; x < 256; ++x) big->at({x, y})->id = tube, big->at({x, y})->type = TransportTileType::Tube;
+  }
+  ItemTransportLogic many(big);
+  many.initialize(9);
+  CaptureLog log;
+  uint32_t placed = 0;
+  for (int32_t y = 0; y < 256; ++y) {
+    for (int32_t x = 0; x < 256; ++x) placed += many.placeItem({x, y}, ore) ? 1 : 0;
+  }
+  EXPECT_EQ(placed, ItemTransportLogic::MaxItems);
+  EXPECT_EQ(log.count("placeItem: the transport grid holds 65535 items, the most it can index"), 1u);
+  EXPECT_FALSE(big->get({255, 255}).hasItem());
+  many.removeItem({0, 0});
+  EXPECT_TRUE(many.placeItem({255, 255}, ore));
+}
+
+TEST_F(ItemTransportTest, ANativeExceptionInTheStepIsLogged) {
+  CaptureLog log;
+  items->onUpdateTransport.listen([](FrameTime) -> bool { throw std::runtime_error("routing broke"); });
+  steps(1);
+  EXPECT_TRUE(log.mentions("Item transport step failed: routing broke"));
+}
+
+}  // namespace
+}  // namespace torvo::test
