@@ -36,7 +36,7 @@ void FullGeneration(benchmark::State& state) {
 }
 BENCHMARK(FullGeneration)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One pass of the sample rules at a time: `Pass/<index>` times that action alone (2: the ground pass that queues one action per column of regions, 3: the first of those).
+// One pass of the sample rules at a time: `Pass/<index>` times the index-th action run alone (the label names it).
 void Pass(benchmark::State& state) {
   loadSample();
   const int64_t index = state.range(0);
@@ -54,6 +54,6 @@ void Pass(benchmark::State& state) {
   }
 }
 // Fixed iterations: making the world around each timed pass costs far more than the pass.
-BENCHMARK(Pass)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Pass)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

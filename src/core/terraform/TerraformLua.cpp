@@ -1,4 +1,8 @@
+#include "core/terraform/Image.h"
+#include "core/terraform/Layers.h"
 #include "core/terraform/Regions.h"
+#include "core/terraform/Terrain.h"
+#include "core/world/TileMap.h"
 #include "core/terraform/WorldModel.h"
 #include "scripting/LuaApi.h"
 
@@ -81,7 +85,15 @@ void lua_expose_usertypes_Terraform(binding::StateView state) {
   state.table("terraform")
       .fn("setupRegions", &setupRegions)
       .fn("cleanupRegions", &cleanupRegions)
-      .fn("assignRegionBiomes", &assignRegionBiomes);
+      .fn("assignRegionBiomes", &assignRegionBiomes)
+      .fn("generateSurface", &generateSurface)
+      .fn("applySurfaceTerrain", &applySurfaceTerrain)
+      .fn("assignBiomeTileAdaptations", &assignBiomeTileAdaptations)
+      .fn("assignCavernTypes", &assignCavernTypes)
+      .fn("generateCaveEntrances", &generateCaveEntrances)
+      .fn("applyTileWithPerlinNoise", &applyTileWithPerlinNoise)
+      .fn("applySurfaceTileToBiome", &applySurfaceTileToBiome)
+      .fn("applyImage", &applyImage);
 }
 
 }  // namespace torvo

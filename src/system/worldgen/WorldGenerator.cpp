@@ -58,8 +58,10 @@ void WorldGenerator::workerMain(std::stop_token stop) {
     } catch (...) {
       error = std::current_exception();
     }
-    work = nullptr;  // its captures go here, on this thread: they hold no Lua references
     lock.lock();
+    // Its captures (tile maps among them) are let go on the main thread, which may own the last
+    // reference to a map whose drawing state only that thread may free.
+    spent_ = std::move(work);
     workError_ = error;
     working_ = false;
     wake_.notify_all();
@@ -71,6 +73,7 @@ void WorldGenerator::offload(terraform::Work work, terraform::Finish finish) {
   if (waiting_) {
     awaitWork(Clock::time_point::max());
     waiting_ = false;
+    spent_ = nullptr;
     if (std::exception_ptr error = std::exchange(workError_, nullptr)) std::rethrow_exception(error);
     if (terraform::Finish previous = std::exchange(finish_, nullptr)) previous();
   }
@@ -97,9 +100,11 @@ void WorldGenerator::update(Clock::time_point deadline) {
       if (!awaitWork(deadline)) return;
       waiting_ = false;
       std::exception_ptr error;
+      terraform::Work spent;
       {
         const std::lock_guard lock(mutex_);
         error = std::exchange(workError_, nullptr);
+        spent = std::move(spent_);
       }
       terraform::Finish finish = std::exchange(finish_, nullptr);
       if (error) return fail(waitingFor_, describe(error));

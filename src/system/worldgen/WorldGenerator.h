@@ -68,6 +68,7 @@ private:
   std::mutex mutex_;  // guards the work hand-over below
   std::condition_variable_any wake_;
   terraform::Work work_;
+  terraform::Work spent_;  // done, waiting to be let go on the main thread
   bool working_ = false;  // work handed over and not yet done
   std::exception_ptr workError_;
   terraform::Finish finish_;  // main thread only
