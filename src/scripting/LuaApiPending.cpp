@@ -10,7 +10,6 @@ void lua_expose_usertypes_Ldtk(binding::StateView) {}
 void lua_expose_usertypes_Element(binding::StateView) {}
 void lua_expose_usertypes_PlantStage(binding::StateView) {}
 void lua_expose_usertypes_Backdrop(binding::StateView) {}
-void lua_expose_usertypes_Foliage(binding::StateView) {}
 void lua_expose_usertypes_WorldGenerator(binding::StateView) {}
 void lua_expose_usertypes_Particles(binding::StateView) {}
 void lua_expose_usertypes_PhysicsWorld(binding::StateView) {}
