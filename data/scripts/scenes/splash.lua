@@ -1,9 +1,11 @@
 -- The start scene. It builds a small world of lanterns, saves it and loads it back, draws the
 -- sample's render layer (render/showcase.lua) and counts frames. The arrow keys (or WASD) carry
--- the first lantern around; wolves from game.creatures run their behaviour trees. With the settings
+-- the first lantern around; wolves from game.creatures run their behaviour trees, and foliage grows
+-- in the small world of game.garden as its days pass. With the settings
 -- entry QuitAfterFrames (an integer in any group of settings.json) it ends the game after that
 -- many frames.
 local creatures = require("game.creatures")
+local garden = require("game.garden")
 
 local Splash = {}
 Splash.__index = Splash
@@ -80,6 +82,7 @@ function Splash:activate()
   wisp:getAttachment():attach("flame", flame.id, "flame", "flame")
   self:bindMoves()
   self.creatures = creatures.start()
+  self.garden = garden.start()
 end
 
 function Splash:deactivate()
@@ -91,12 +94,14 @@ function Splash:update(time)
   local wisp = EntityManager.get(self.wispId)
   if wisp then wisp:getTransform().position.x = 64 + math.sin(self.frames / 30) * 16 end
   creatures.update(self.creatures)
+  garden.update(self.garden, time)
 end
 
 -- Runs after the frame's update hook, so both counts cover the same frames.
 function Splash:cleanup()
   if self.quitAfter and self.frames >= self.quitAfter then
     log.info("Splash: " .. self.frames .. " frames, update hook called " .. self.hooked .. " times")
+    log.info("Splash: garden at day " .. self.garden.clock:getDay() .. ", " .. garden.describe(self.garden))
     audio.start("event:/UI/UI_WINDOW_CLOSE")
     isRunning = false
   end
