@@ -87,9 +87,9 @@ TEST(Component, CloneOfAnotherKindIsABadCast) {
 TEST_F(EntityTest, RegistryHoldsTheBuiltInKindsThatExist) {
   EntityManager fresh;
   fresh.registerComponents();
-  for (const char* kind : {"prefab", "transform", "render", "animation", "attachment", "spine", "physics", "tile", "foliage",
-                           "particle", "emitter", "light", "occlusion", "illumination", "behavior", "enmity", "item",
-                           "inventory", "spawner", "stats", "dropped", "combat", "placement"}) {
+  for (const char* kind : {"prefab", "transform", "render", "animation", "attachment", "spine", "physics", "tile",
+                           "foliage", "particle", "emitter", "light", "occlusion", "illumination", "behavior", "enmity",
+                           "item", "inventory", "spawner", "stats", "dropped", "combat", "placement"}) {
     EXPECT_NE(fresh.getCloneFunction(hash_str32(kind)), nullptr) << kind;
   }
   EXPECT_EQ(fresh.getCloneFunction(hash_str32("lua")), nullptr);

@@ -22,7 +22,7 @@ namespace {
 struct DefinitionTable {
   FoliageData::Table entries;
   uint8_t next = 1;
-  std::array<uint8_t, TileData::Slots> byTile{};  // tile type -> foliage id (0: none)
+  std::array<uint8_t, 256> byTile{};  // tile type (any byte) -> foliage id (0: none)
 };
 
 DefinitionTable& definitions() {
@@ -104,7 +104,7 @@ void rebuildTileIndex() {
   t.byTile.fill(0);
   for (uint32_t id = 1; id < FoliageData::Slots; ++id) {
     const FoliageData& entry = t.entries[id];
-    if (entry.entityID != 0 && entry.tileID != 0 && entry.tileID < TileData::Slots) t.byTile[entry.tileID] = static_cast<uint8_t>(id);
+    if (entry.entityID != 0 && entry.tileID != 0) t.byTile[entry.tileID] = static_cast<uint8_t>(id);
   }
 }
 
@@ -144,7 +144,8 @@ uint8_t oppositeDirection(uint8_t direction) {
 }
 
 bool FoliageData::isCompatible(uint8_t tile) const {
-  return compatibilities.empty() || std::find(compatibilities.begin(), compatibilities.end(), tile) != compatibilities.end();
+  return compatibilities.empty() ||
+         std::find(compatibilities.begin(), compatibilities.end(), tile) != compatibilities.end();
 }
 
 FoliageData::Table& FoliageData::table() { return definitions().entries; }
@@ -152,7 +153,7 @@ uint8_t FoliageData::next() { return definitions().next; }
 
 const FoliageData& FoliageData::ofTile(uint8_t tile) {
   const DefinitionTable& t = definitions();
-  return t.entries[tile < TileData::Slots ? t.byTile[tile] : 0];
+  return t.entries[t.byTile[tile]];
 }
 
 void FoliageData::reset() {
@@ -170,8 +171,9 @@ uint8_t FoliageData::registerDefinition(Entity& prototype, const binding::Object
   const std::optional<IntRange> timeRange = rules.value<IntRange>("timeRange");
   const std::optional<IntRange> growthAltitude = rules.value<IntRange>("growthAltitude");
   if (!timeRange || !growthAltitude) {
-    LOG_FAIL << "Foliage of entity " << prototype.id << " needs an IntRange under \"" << (timeRange ? "growthAltitude" : "timeRange")
-             << "\"; " << (id != 0 ? "its definition stays as it was" : "it is not registered");
+    LOG_FAIL << "Foliage of entity " << prototype.id << " needs an IntRange under \""
+             << (timeRange ? "growthAltitude" : "timeRange") << "\"; "
+             << (id != 0 ? "its definition stays as it was" : "it is not registered");
     return id;
   }
   if (id == 0 && t.next >= Slots) {
@@ -288,7 +290,9 @@ bool FoliageData::deserializeNumbering(ReadStream& in) {
   if (count == 0) return damaged(in, "it counts no definitions");
   std::vector<uint32_t> saved(count, 0);
   for (uint32_t id = 1; id < count; ++id) saved[id] = in.readEntity();
-  if (in.failureCount() != failures) return damaged(in, "it names fewer than " + std::to_string(count - 1) + " prototypes");
+  if (in.failureCount() != failures) {
+    return damaged(in, "it names fewer than " + std::to_string(count - 1) + " prototypes");
+  }
 
   // Where each saved id comes from, checked before anything changes.
   DefinitionTable& t = definitions();

@@ -48,8 +48,8 @@ TileMap* FoliageHandler::mapOf(TileLayerType layer) const {
   return layer == TileLayerType::GROUND ? ground_ : backwall_;
 }
 
-FoliageHandler::Entry FoliageHandler::entry(const TileVector& cell, const TileMap& map, const IntRange& delay, uint8_t id,
-                                            uint8_t direction) {
+FoliageHandler::Entry FoliageHandler::entry(const TileVector& cell, const TileMap& map, const IntRange& delay,
+                                            uint8_t id, uint8_t direction) {
   const TileLayerType layer = &map == ground_ ? TileLayerType::GROUND : TileLayerType::BACKWALL;
   // A delay below 0 counts as none.
   const int32_t ms = std::max(generator_->getRange(delay), 0);
@@ -62,7 +62,7 @@ uint8_t FoliageHandler::canGrow(const FoliageData& d, const TileMap& map, const 
   const Tile& t = map.get(p);
   if (d.type == FoliageType::Overlay) {
     if (t.id == 0 || t.foliage == d.tileID) return 0;
-    if (t.foliage != 0 && static_cast<int32_t>(d.priority) <= static_cast<int32_t>(FoliageData::ofTile(t.foliage).priority)) return 0;
+    if (t.foliage != 0 && d.priority <= FoliageData::ofTile(t.foliage).priority) return 0;
     if (!d.isCompatible(t.id)) return 0;
     if (!d.requiresEmptyNeighbor) return FoliageDirection::All;
     for (const FoliageNeighbor& r : FoliageNeighbors) {
@@ -76,7 +76,7 @@ uint8_t FoliageHandler::canGrow(const FoliageData& d, const TileMap& map, const 
   for (const FoliageNeighbor& r : FoliageNeighbors) {
     if ((r.direction & d.supportDirection) != r.direction) continue;
     const Tile& n = map.get({p.x + r.dx, p.y + r.dy});
-    if (n.id != 0 && (d.compatibilities.empty() || d.isCompatible(n.id) || d.isCompatible(n.foliage))) return r.direction;
+    if (n.id != 0 && (d.isCompatible(n.id) || d.isCompatible(n.foliage))) return r.direction;
   }
   return 0;
 }

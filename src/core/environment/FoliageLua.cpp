@@ -78,14 +78,17 @@ void lua_expose_usertypes_Foliage(binding::StateView state) {
       .readonly("spreadRange", &FoliageData::spreadRange)
       .readonly("spreadTimeRange", &FoliageData::spreadTimeRange)
       .fn("get", [](int32_t id) -> const FoliageData& {
-        if (id < 0 || id >= static_cast<int32_t>(FoliageData::Slots)) throw std::out_of_range("FoliageData.get: id " + std::to_string(id) + " is not 0 to 254");
+        if (id < 0 || id >= static_cast<int32_t>(FoliageData::Slots)) {
+          throw std::out_of_range("FoliageData.get: id " + std::to_string(id) + " is not 0 to 254");
+        }
         return FoliageData::get(static_cast<uint8_t>(id));
       });
 
   // The handler keeps the script's maps and generator alive for as long as it lives.
   state.usertype<FoliageHandler>("FoliageHandler")
       .factory([](binding::Object ground, binding::Object backwall) {
-        auto handler = std::make_unique<FoliageHandler>(mapArgument(ground, "ground"), mapArgument(backwall, "backwall"));
+        auto handler =
+            std::make_unique<FoliageHandler>(mapArgument(ground, "ground"), mapArgument(backwall, "backwall"));
         handler->hold(std::move(ground), std::move(backwall));
         return handler;
       })

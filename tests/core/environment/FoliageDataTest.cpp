@@ -148,18 +148,19 @@ TEST_P(FoliageDamage, LeavesEveryDefinitionAsItWas) {
   ReadStream in(out.data(), out.size());
   ASSERT_TRUE(in.readHandles());
   EXPECT_FALSE(FoliageData::deserializeNumbering(in));
-  EXPECT_TRUE(log.mentions(std::string("Foliage numbering is damaged: ") + c.why)) << testing::PrintToString(log.texts());
+  EXPECT_TRUE(log.mentions(std::string("Foliage numbering is damaged: ") + c.why))
+      << testing::PrintToString(log.texts());
   EXPECT_EQ(FoliageData::next(), 3);
   EXPECT_EQ(FoliageData::get(1).entityID, Prefab::getID(HashString("plants.moss")));
   EXPECT_EQ(FoliageData::get(2).entityID, Prefab::getID(HashString("plants.fern")));
   EXPECT_EQ(FoliageData::get(0).entityID, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sections, FoliageDamage,
-                         testing::Values(DamageCase{"Empty", {}, "it is empty"},
-                                         DamageCase{"CountZero", {0}, "it counts no definitions"},
-                                         DamageCase{"ShortIdList", {255, 1, 0, 0, 0}, "it names fewer than 254 prototypes"}),
-                         [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sections, FoliageDamage,
+    testing::Values(DamageCase{"Empty", {}, "it is empty"}, DamageCase{"CountZero", {0}, "it counts no definitions"},
+                    DamageCase{"ShortIdList", {255, 1, 0, 0, 0}, "it names fewer than 254 prototypes"}),
+    [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST(FoliageDirections, OppositesAndTheNeighbourOrder) {
   EXPECT_EQ(oppositeDirection(FoliageDirection::Top), FoliageDirection::Bottom);

@@ -37,9 +37,10 @@ protected:
   // Registers the prefab as foliage through its reader; `rules` go into the table after a time
   // range of 100 ms and an altitude range covering the map.
   static uint8_t foliage(const char* prefab, const std::string& rules = "") {
-    const std::string code = "return Prefab.get('" + std::string(prefab) +
-                             "'):addFoliage({ timeRange = IntRange.new(100, 100), growthAltitude = IntRange.new(0, 100), " +
-                             rules + " }).id";
+    const std::string code =
+        "return Prefab.get('" + std::string(prefab) +
+        "'):addFoliage({ timeRange = IntRange.new(100, 100), growthAltitude = IntRange.new(0, 100), " + rules +
+        " }).id";
     return static_cast<uint8_t>(luaValue("(function() " + code + " end)()").as<int>());
   }
   static uint8_t tileOf(uint8_t id) { return FoliageData::get(id).tileID; }

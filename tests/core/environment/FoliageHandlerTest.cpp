@@ -82,7 +82,8 @@ TEST_F(FoliageGrowth, AVineLosingItsHoldFallsOneCellPerUpdate) {
 
 TEST_F(FoliageGrowth, OverlaysReplaceOnlyLowerPriorities) {
   const uint8_t moss = foliage("plants.moss", "type = FoliageType.Overlay, priority = FoliagePriority.Medium");
-  const uint8_t lichen = foliage("plants.lichen", "type = FoliageType.Overlay, priority = FoliagePriority.High, growChance = 100");
+  const uint8_t lichen =
+      foliage("plants.lichen", "type = FoliageType.Overlay, priority = FoliagePriority.High, growChance = 100");
   const uint8_t rust = foliage("plants.rust", "type = FoliageType.Overlay, priority = FoliagePriority.High");
   for (int32_t x = 0; x < 16; ++x) map->set({x, 15}, dirt, 1);  // a floor with air above
   place(moss, {4, 15});
