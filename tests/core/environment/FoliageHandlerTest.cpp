@@ -201,7 +201,13 @@ TEST_F(FoliageScript, AHandlerKeepsItsMapsAndGeneratorAlive) {
   script("prefabs/plants/grass.lua", R"(
     Prefab.getCurrent():addFoliage({ timeRange = IntRange.new(10, 10), growthAltitude = IntRange.new(0, 64),
                                       growChance = 100, growthDirection = Direction.Right }))");
+  script("prefabs/tiles/soil.lua", "local p = Prefab.getCurrent() p:addRender('soil') p:addTile({})");
+  script("prefabs/tiles/bare.lua", "Prefab.getCurrent():addTile({})");
   loadPrefabs();
+  EXPECT_EQ(lua("local soil = Prefab.get('tiles.soil').tile.id return tostring(soil > 0 and Tile.get(soil).solid)"),
+            "true")
+      << "a tile prefab reads its definition";
+  EXPECT_EQ(lua("return tostring(Prefab.get('tiles.bare').tile)"), "nil") << "a tile prefab needs a render component";
   EXPECT_EQ(lua(R"(
     local grass = Prefab.get("plants.grass").foliage.id
     local tile = FoliageData.get(grass).tileID
