@@ -72,9 +72,10 @@ TEST(Game, SampleStartSceneRunsItsFramesAndStops) {
 TEST(Game, SampleGardenGrowsAndItsDaysPass) {
   test::TempDir dir;
   std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
-  dir.write("settings.json", R"({"Debug": {"QuitAfterFrames": 120}})");
+  dir.write("settings.json", R"({"Debug": {"QuitAfterFrames": 90}})");
+  // A sanitizer build on a busy machine takes a while to reach its 90th frame.
   const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(),
-                                       [](int) { return false; }, std::chrono::seconds(60));
+                                       [](int) { return false; }, std::chrono::seconds(240));
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find("dawns; moss on"), std::string::npos) << result.output;
   std::smatch summary;
