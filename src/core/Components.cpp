@@ -16,6 +16,7 @@
 #include "core/effect/AttachmentComponent.h"
 #include "core/effect/ParticleComponents.h"
 #include "core/effect/SpineComponent.h"
+#include "core/environment/FoliageComponent.h"
 #include "core/item/ItemComponents.h"
 #include "core/render/LightComponents.h"
 #include "core/render/PhysicsComponent.h"
@@ -44,6 +45,7 @@ void EntityManager::registerComponents() {
   registerKind<SpineComponent>(*this);
   registerKind<PhysicsComponent>(*this);
   registerKind<TileComponent>(*this);
+  registerKind<FoliageComponent>(*this);
   registerKind<TransportComponent>(*this);
   registerKind<ParticleComponent>(*this);
   registerKind<EmitterComponent>(*this);

@@ -6,7 +6,6 @@ namespace torvo {
 
 void lua_expose_usertypes_PlantStage(binding::StateView) {}
 void lua_expose_usertypes_Backdrop(binding::StateView) {}
-void lua_expose_usertypes_Foliage(binding::StateView) {}
 void lua_expose_usertypes_Particles(binding::StateView) {}
 void lua_expose_usertypes_PhysicsWorld(binding::StateView) {}
 void lua_expose_usertypes_Skybox(binding::StateView) {}

@@ -88,8 +88,8 @@ TEST_F(EntityTest, RegistryHoldsTheBuiltInKindsThatExist) {
   EntityManager fresh;
   fresh.registerComponents();
   for (const char* kind : {"prefab", "transform", "render", "animation", "attachment", "spine", "physics", "tile",
-                           "particle", "emitter", "light", "occlusion", "illumination", "behavior", "enmity", "item",
-                           "inventory", "spawner", "stats", "dropped", "combat", "placement"}) {
+                           "foliage", "particle", "emitter", "light", "occlusion", "illumination", "behavior", "enmity",
+                           "item", "inventory", "spawner", "stats", "dropped", "combat", "placement"}) {
     EXPECT_NE(fresh.getCloneFunction(hash_str32(kind)), nullptr) << kind;
   }
   EXPECT_EQ(fresh.getCloneFunction(hash_str32("lua")), nullptr);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+
 namespace torvo {
 namespace {
 
@@ -67,6 +70,26 @@ TEST(Game, SampleStartSceneRunsItsFramesAndStops) {
   EXPECT_NE(dir.read("Gloamwick.log").find("update hook called 30 times"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dir / "saves/splash.sav"));
   EXPECT_NE(dir.read("settings.json").find("\"QuitAfterFrames\": 30"), std::string::npos) << dir.read("settings.json");
+}
+
+// The sample garden: moss creeps along its plateau and spreads across the trench to the terrace,
+// a vine hangs from the ledge, and the world clock's days pass.
+TEST(Game, SampleGardenGrowsAndItsDaysPass) {
+  test::TempDir dir;
+  std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
+  dir.write("settings.json", R"({"Debug": {"QuitAfterFrames": 90}})");
+  // A sanitizer build on a busy machine takes a while to reach its 90th frame.
+  const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(),
+                                       [](int) { return false; }, std::chrono::seconds(240));
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("dawns; moss on"), std::string::npos) << result.output;
+  std::smatch summary;
+  const std::regex pattern(R"(Splash: garden at day (\d+), moss on (\d+) cells \((\d+) spread to the terrace\), vine on (\d+) cells)");
+  ASSERT_TRUE(std::regex_search(result.output, summary, pattern)) << result.output;
+  EXPECT_GE(std::stoi(summary[1]), 1);
+  EXPECT_GT(std::stoi(summary[2]), 1) << summary[0];
+  EXPECT_GT(std::stoi(summary[3]), 0) << summary[0];
+  EXPECT_GT(std::stoi(summary[4]), 1) << summary[0];
 }
 
 // The built-in animation systems are registered at start-up, before any scene runs.

@@ -1,13 +1,15 @@
 -- The start scene. It builds a small world of lanterns, saves it and loads it back, draws the
 -- sample's render layer (render/showcase.lua) and counts frames. The arrow keys (or WASD) carry
 -- the first lantern around; wolves from game.creatures run their behaviour trees; game.places
--- reports the points of interest once their level files have loaded. With the settings
+-- reports the points of interest once their level files have loaded; foliage grows in the small
+-- world of game.garden as its days pass. With the settings
 -- entry QuitAfterFrames (an integer in any group of settings.json) it ends the game after that
 -- many frames. A conveyor loop carries ore into a chest and a pipe carries water into a tank
 -- (game.transport).
 local creatures = require("game.creatures")
 local places = require("game.places")
 local transport = require("game.transport")
+local garden = require("game.garden")
 
 local Splash = {}
 Splash.__index = Splash
@@ -84,6 +86,7 @@ function Splash:activate()
   wisp:getAttachment():attach("flame", flame.id, "flame", "flame")
   self:bindMoves()
   self.creatures = creatures.start()
+  self.garden = garden.start()
   self.transport = transport.start()
 end
 
@@ -101,12 +104,14 @@ function Splash:update(time)
   if wisp then wisp:getTransform().position.x = 64 + math.sin(self.frames / 30) * 16 end
   creatures.update(self.creatures)
   if not self.placesReported then self.placesReported = places.report() end
+  garden.update(self.garden, time)
 end
 
 -- Runs after the frame's update hook, so both counts cover the same frames.
 function Splash:cleanup()
   if self.quitAfter and self.frames >= self.quitAfter then
     log.info("Splash: " .. self.frames .. " frames, update hook called " .. self.hooked .. " times")
+    log.info("Splash: garden at day " .. self.garden.clock:getDay() .. ", " .. garden.describe(self.garden))
     audio.start("event:/UI/UI_WINDOW_CLOSE")
     isRunning = false
   end

@@ -55,6 +55,7 @@ void WorldTime::deserialize(ReadStream& in) {
   hour_ = in.read<int32_t>();
   minute_ = in.read<int32_t>();
   accumulator_ = in.read<int32_t>();
+  carry_ = 0;
 }
 
 }  // namespace torvo

@@ -3,6 +3,8 @@
 
 #include "base/stream/DataStream.h"
 #include "core/ComponentLua.h"
+#include "core/Entity.h"
+#include "core/render/RenderComponent.h"
 #include "core/world/SpatialHash.h"
 #include "core/world/TileComponent.h"
 #include "core/world/TileMap.h"
@@ -154,6 +156,12 @@ void lua_expose_usertypes_TileMap(binding::StateView state) {
   componentType<TileComponent>(state, "TileComponent")
       .field("id", &TileComponent::id)
       .meta(binding::Meta::ToString, &printed<TileComponent>);
+  // Entity:addTile(table): the prefab becomes a tile type with the art of its render component.
+  state.usertype<Entity>().fn("addTile", [](Entity& entity, const binding::Object& definition) -> TileComponent& {
+    auto component = std::make_unique<TileComponent>();
+    component->id = TileData::load(entity, entity.get<RenderComponent>().atlas, definition);
+    return entity.set(std::move(component));
+  });
 }
 
 void lua_expose_usertypes_SpatialHash(binding::StateView state) {
