@@ -76,3 +76,16 @@ for i, colour in enumerate(gems):
 png('data/textures/sample/gems.png', 48, 12, sheet)
 json.dump({"frames": frames, "meta": {"image": "gems.png", "size": {"w": 48, "h": 12}}},
           open('data/textures/sample/gems.json', 'w'), indent=1)
+
+# Tile art: one 16 x 16 frame each, stone with mortar lines and moss with a lighter top.
+def tile(colour, pattern):
+    out = []
+    for y in range(16):
+        for x in range(16):
+            shade = pattern(x, y)
+            out += [int(c * shade) for c in colour] + [255]
+    return out
+png('data/textures/sample/tile_stone.png', 16, 16,
+    tile((150, 140, 160), lambda x, y: 0.55 if y in (7, 15) or (x == 7 and y < 7) or (x == 15 and y > 7) else 1.0))
+png('data/textures/sample/tile_moss.png', 16, 16,
+    tile((90, 170, 90), lambda x, y: 1.0 if y < 4 else 0.7 - 0.02 * ((x * 7 + y * 3) % 5)))

@@ -1,5 +1,6 @@
 -- The start scene. It builds a small world of lanterns, saves it and loads it back, draws the
--- sample's render layer (render/showcase.lua) and counts frames. The arrow keys (or WASD) carry
+-- sample's render layer (render/showcase.lua) over a small tile map (game/world.lua) and counts
+-- frames. The arrow keys (or WASD) carry
 -- the first lantern around; wolves from game.creatures run their behaviour trees. With the settings
 -- entry QuitAfterFrames (an integer in any group of settings.json) it ends the game after that
 -- many frames.
@@ -71,6 +72,7 @@ function Splash:activate()
 
   GameEvents.update:listen(function() self.hooked = self.hooked + 1 end)
   self.layer = require("render.showcase").add(10)
+  self.tileMap = require("game.world").create(4)
 
   -- A wisp carrying a flame: the attachment system keeps the flame on the wisp as it drifts.
   -- Entities are kept by id: a load of the store (the wolves make one) makes every entity anew.

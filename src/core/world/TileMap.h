@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ namespace torvo {
 
 class ReadStream;
 class WriteStream;
+struct RenderLayer;
 
 struct ChangedTile {
   TileVector position;
@@ -146,6 +148,8 @@ public:
   std::vector<int32_t> visibleChunks;
   uint16_t renderTarget = 0xFFFF;
   uint16_t backwallMaterial = 0xFFFF;
+  // The renderer's layers that draw this map (TileMapManager::add); they go with the map.
+  std::vector<std::shared_ptr<RenderLayer>> renderLayers;
 
 private:
   Tile& cell(const TileVector& p);
