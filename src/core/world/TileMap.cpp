@@ -37,6 +37,7 @@ TileMap::TileMap(TileVector size, uint16_t backLayer, uint16_t midLayer, uint16_
       renderTarget(atlases::get(HashString("main_pass"))) {}
 
 TileMap::~TileMap() {
+  *handle_ = nullptr;
   TileMapManager::forget(*this);
   clearSegments();
 }
