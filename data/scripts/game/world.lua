@@ -41,4 +41,30 @@ function World.create(layer)
   return map
 end
 
+-- A physics world over the map with one crate dropped from `at`, and a render layer drawing it.
+-- The world keeps the crate by id: a load of the entity store makes entities anew.
+function World.drop(map, at, layer)
+  local physics = PhysicsWorld.new(Vector.new(0, 0.25), Vector.new(Width * 16, Height * 16))
+  physics:setTileMap(map)
+  local crate = EntityManager.create("crate", at)
+  physics:add(crate)
+  local state = { physics = physics, crateId = crate.id }
+  state.layer = Renderer.addLayer(layer, RenderPassTypes.Main, function(renderer)
+    local entity = EntityManager.get(state.crateId)
+    if entity then renderer:draw(entity:getTransform(), entity:getRender()) end
+  end)
+  return state
+end
+
+-- One physics step; logs where the crate came to rest once it sleeps.
+function World.step(state, time)
+  state.physics:updateFixed(time)
+  local crate = EntityManager.get(state.crateId)
+  if crate and not state.rested and not crate:getPhysics():isAwake() then
+    state.rested = true
+    local p = crate:getTransform().position
+    log.info("World: the crate came to rest at (" .. p.x .. ", " .. p.y .. ")")
+  end
+end
+
 return World

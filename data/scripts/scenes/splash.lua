@@ -5,6 +5,7 @@
 -- entry QuitAfterFrames (an integer in any group of settings.json) it ends the game after that
 -- many frames.
 local creatures = require("game.creatures")
+local world = require("game.world")
 
 local Splash = {}
 Splash.__index = Splash
@@ -72,7 +73,7 @@ function Splash:activate()
 
   GameEvents.update:listen(function() self.hooked = self.hooked + 1 end)
   self.layer = require("render.showcase").add(10)
-  self.tileMap = require("game.world").create(4)
+  self.tileMap = world.create(4)
 
   -- A wisp carrying a flame: the attachment system keeps the flame on the wisp as it drifts.
   -- Entities are kept by id: a load of the store (the wolves make one) makes every entity anew.
@@ -82,6 +83,15 @@ function Splash:activate()
   wisp:getAttachment():attach("flame", flame.id, "flame", "flame")
   self:bindMoves()
   self.creatures = creatures.start()
+end
+
+-- A crate falls onto the tile map once the wolves' store reload is behind (a reload makes every
+-- entity anew, and a body mid-fall would start over from its prefab's box).
+function Splash:updateFixed(time)
+  if not self.drop and self.creatures and self.creatures.saved then
+    self.drop = world.drop(self.tileMap, Vector.new(300, 300), 11)
+  end
+  if self.drop then world.step(self.drop, time) end
 end
 
 function Splash:deactivate()
