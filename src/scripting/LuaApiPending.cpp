@@ -15,7 +15,6 @@ void lua_expose_usertypes_Foliage(binding::StateView) {}
 void lua_expose_usertypes_WorldGenerator(binding::StateView) {}
 void lua_expose_usertypes_Particles(binding::StateView) {}
 void lua_expose_usertypes_Skybox(binding::StateView) {}
-void lua_expose_usertypes_EntityFinder(binding::StateView) {}
 void lua_expose_usertypes_EntityLayer(binding::StateView) {}
 void lua_expose_usertypes_LightingLayer(binding::StateView) {}
 void lua_expose_usertypes_OverlaySystem(binding::StateView) {}
