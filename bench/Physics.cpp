@@ -25,6 +25,8 @@ constexpr int32_t MapWidth = 1024, MapHeight = 512;
 struct World {
   explicit World(int32_t bodies) {
     EntityManager::instance().reset();
+    EntityManager::instance().registerComponents();
+    Prefab::clear();
     TileData::reset();
     TileData& stone = TileData::table()[TileData::acquireIndex(1)];
     stone.solid = true;
@@ -57,6 +59,7 @@ struct World {
   }
   ~World() {
     EntityManager::instance().reset();
+    Prefab::clear();
     TileData::reset();
   }
   void step() {
