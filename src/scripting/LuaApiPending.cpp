@@ -7,9 +7,7 @@ namespace torvo {
 void lua_expose_usertypes_PlantStage(binding::StateView) {}
 void lua_expose_usertypes_Backdrop(binding::StateView) {}
 void lua_expose_usertypes_Particles(binding::StateView) {}
-void lua_expose_usertypes_PhysicsWorld(binding::StateView) {}
 void lua_expose_usertypes_Skybox(binding::StateView) {}
-void lua_expose_usertypes_EntityFinder(binding::StateView) {}
 void lua_expose_usertypes_EntityLayer(binding::StateView) {}
 void lua_expose_usertypes_LightingLayer(binding::StateView) {}
 void lua_expose_usertypes_OverlaySystem(binding::StateView) {}

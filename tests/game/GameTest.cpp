@@ -92,6 +92,22 @@ TEST(Game, SampleGardenGrowsAndItsDaysPass) {
   EXPECT_GT(std::stoi(summary[4]), 1) << summary[0];
 }
 
+// Through the real fixed-step loop: the sample's tile map goes through a save, and a crate falls
+// onto it, bounces and comes to rest with its bottom on the floor's top (row 26, y 416).
+TEST(Game, SampleCrateFallsOntoTheTileMapAndRests) {
+  test::TempDir dir;
+  std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
+  dir.write("settings.json", R"({"Debug": {"QuitAfterFrames": 300}})");
+  const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(),
+                                       [](int) { return false; }, std::chrono::seconds(120));
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("[Main] World: tile map loaded, floor at row 26, hole open: true"), std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("[Main] World: the crate came to rest at (300, 404)"), std::string::npos) << result.output;
+  EXPECT_TRUE(std::filesystem::exists(dir / "saves/world.sav"));
+  EXPECT_EQ(result.output.find("has no frame"), std::string::npos) << result.output;
+}
+
 // The built-in animation systems are registered at start-up, before any scene runs.
 TEST(Game, BuiltInSystemsAreRegistered) {
   test::TempDir dir;

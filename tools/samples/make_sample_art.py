@@ -100,3 +100,16 @@ for y in range(16):
         if (x - 7.5) ** 2 + (y - 7.5) ** 2 <= 42:
             ore[(y * 16 + x) * 4:(y * 16 + x) * 4 + 4] = [200, 140, 60, 255]
 png('data/textures/sample/ore.png', 16, 16, ore)
+
+# Tile art: one 16 x 16 frame each, stone with mortar lines and moss with a lighter top.
+def tile(colour, pattern):
+    out = []
+    for y in range(16):
+        for x in range(16):
+            shade = pattern(x, y)
+            out += [int(c * shade) for c in colour] + [255]
+    return out
+png('data/textures/sample/tile_stone.png', 16, 16,
+    tile((150, 140, 160), lambda x, y: 0.55 if y in (7, 15) or (x == 7 and y < 7) or (x == 15 and y > 7) else 1.0))
+png('data/textures/sample/tile_moss.png', 16, 16,
+    tile((90, 170, 90), lambda x, y: 1.0 if y < 4 else 0.7 - 0.02 * ((x * 7 + y * 3) % 5)))

@@ -1,15 +1,16 @@
 -- The start scene. It builds a small world of lanterns, saves it and loads it back, draws the
--- sample's render layer (render/showcase.lua) and counts frames. The arrow keys (or WASD) carry
--- the first lantern around; wolves from game.creatures run their behaviour trees; game.places
--- reports the points of interest once their level files have loaded; foliage grows in the small
--- world of game.garden as its days pass. With the settings
--- entry QuitAfterFrames (an integer in any group of settings.json) it ends the game after that
--- many frames. A conveyor loop carries ore into a chest and a pipe carries water into a tank
--- (game.transport).
+-- sample's render layer (render/showcase.lua) over a small tile map (game/world.lua) and counts
+-- frames. The arrow keys (or WASD) carry the first lantern around; wolves from game.creatures run
+-- their behaviour trees; game.places reports the points of interest once their level files have
+-- loaded; foliage grows in the small world of game.garden as its days pass. A conveyor loop carries
+-- ore into a chest and a pipe carries water into a tank (game.transport). With the settings entry
+-- QuitAfterFrames (an integer in any group of settings.json) it ends the game after that many
+-- frames.
 local creatures = require("game.creatures")
 local places = require("game.places")
 local transport = require("game.transport")
 local garden = require("game.garden")
+local world = require("game.world")
 
 local Splash = {}
 Splash.__index = Splash
@@ -77,6 +78,7 @@ function Splash:activate()
 
   GameEvents.update:listen(function() self.hooked = self.hooked + 1 end)
   self.layer = require("render.showcase").add(10)
+  self.tileMap = world.create(4)
 
   -- A wisp carrying a flame: the attachment system keeps the flame on the wisp as it drifts.
   -- Entities are kept by id: a load of the store (the wolves make one) makes every entity anew.
@@ -90,8 +92,14 @@ function Splash:activate()
   self.transport = transport.start()
 end
 
+-- A crate falls onto the tile map once the wolves' store reload is behind (a reload makes every
+-- entity anew, and a body mid-fall would start over from its prefab's box).
 function Splash:updateFixed(time)
   transport.update(self.transport, time)
+  if not self.drop and self.creatures and self.creatures.saved then
+    self.drop = world.drop(self.tileMap, Vector.new(300, 300), 11)
+  end
+  if self.drop then world.step(self.drop, time) end
 end
 
 function Splash:deactivate()

@@ -1,5 +1,6 @@
 #include "core/render/DrawingLua.h"
 
+#include "base/log/Log.h"
 #include "core/ComponentLua.h"
 #include "core/Entity.h"
 #include "core/image/Atlases.h"
@@ -70,6 +71,12 @@ PhysicsComponent& addPhysics(Entity& entity, const binding::Object& table) {
   }
   keys::read(table, "terminalVelocity", c->terminalVelocity);
   keys::read(table, "damping", c->damping);
+  // The step divides the velocity by (1 + damping): -1 or less would divide by zero or flip it.
+  if (c->damping.x <= -1.0f || c->damping.y <= -1.0f) {
+    LOG_WARN << "addPhysics: damping " << c->damping << " is below -1 on an axis; that axis is not damped";
+    if (c->damping.x <= -1.0f) c->damping.x = 0.0f;
+    if (c->damping.y <= -1.0f) c->damping.y = 0.0f;
+  }
   keys::read(table, "gravityScale", c->gravityScale);
   keys::read(table, "restitution", c->restitution);
   keys::read(table, "friction", c->friction);

@@ -39,6 +39,11 @@ bool PlacementAxis::deserialize(ReadStream& in) {
     LOG_FAIL << "A placement axis record is short (" << static_cast<int>(count) << " support tiles named); the axis is left as it was";
     return false;
   }
+  if (readType >= static_cast<uint8_t>(PlacementAxisType::Count) && readType != static_cast<uint8_t>(PlacementAxisType::None)) {
+    LOG_FAIL << "A placement axis record names the axis type " << static_cast<int>(readType) << "; the axis is left as it was";
+    in.fail("placement axis");
+    return false;
+  }
   type = static_cast<PlacementAxisType>(readType);
   area = readArea;
   supportTiles.resize(count);

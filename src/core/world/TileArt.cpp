@@ -1,6 +1,8 @@
 #include "core/world/TileArt.h"
 
 #include "core/image/Atlases.h"
+#include "core/resource/Resource.h"
+#include "system/render/Renderer.h"
 
 namespace torvo {
 
@@ -11,11 +13,18 @@ TileArt tileArt(uint16_t atlas) {
   art.rect = region->textureRect;
   art.illumRect = region->illumRect;
   art.texture = region->textureHandle;
+  if (art.texture.isValid() && resource::typeOf(art.texture) == resource::ResourceType::Texture) {
+    art.textureHandle = resource::getTexture(art.texture).handle;
+  }
   return art;
 }
 
 uint16_t tileAtlas(HashedString key) { return atlases::get(key); }
 
-uint16_t tileMaterial() { return 0xFFFF; }
+uint16_t tileMaterial() {
+  Renderer* renderer = Renderer::instance();
+  if (renderer == nullptr || !renderer->isInitialized()) return 0xFFFF;
+  return renderer->getMaterialHandle(HashString("tile"));
+}
 
 }  // namespace torvo

@@ -1,5 +1,6 @@
 #include "core/world/TileMap.h"
 
+#include "core/image/Atlases.h"
 #include "core/world/TileSegment.h"
 #include "system/world/TileMapManager.h"
 
@@ -32,9 +33,11 @@ TileMap::TileMap(TileVector size, uint16_t backLayer, uint16_t midLayer, uint16_
       backLayer(backLayer),
       midLayer(midLayer),
       foreLayer(foreLayer),
-      drawLayers{backLayer, midLayer, foreLayer} {}
+      drawLayers{backLayer, midLayer, foreLayer},
+      renderTarget(atlases::get(HashString("main_pass"))) {}
 
 TileMap::~TileMap() {
+  *handle_ = nullptr;
   TileMapManager::forget(*this);
   clearSegments();
 }

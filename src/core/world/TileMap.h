@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ namespace torvo {
 
 class ReadStream;
 class WriteStream;
+struct RenderLayer;
 
 struct ChangedTile {
   TileVector position;
@@ -146,8 +148,16 @@ public:
   std::vector<int32_t> visibleChunks;
   uint16_t renderTarget = 0xFFFF;
   uint16_t backwallMaterial = 0xFFFF;
+  // For holders that use the map without owning it (a physics world): reads null once the map
+  // is gone.
+  std::shared_ptr<TileMap*> handle() const { return handle_; }
+
+  // The renderer's layers that draw this map (TileMapManager::add); they go with the map.
+  std::vector<std::shared_ptr<RenderLayer>> renderLayers;
 
 private:
+  std::shared_ptr<TileMap*> handle_ = std::make_shared<TileMap*>(this);
+
   Tile& cell(const TileVector& p);
   void ageSegments();
   void invalidateAround(const TileVector& p);

@@ -5,6 +5,7 @@
 #include "core/ComponentLua.h"
 #include "core/Entity.h"
 #include "core/render/RenderComponent.h"
+#include "core/world/CollisionForms.h"
 #include "core/world/SpatialHash.h"
 #include "core/world/TileComponent.h"
 #include "core/world/TileMap.h"
@@ -24,6 +25,15 @@ uint8_t typeId(const char* what, int32_t id) {
                             " is not a slot of the tile type table (0 to " + std::to_string(TileData::Slots - 1) + ")");
   }
   return static_cast<uint8_t>(id);
+}
+
+// The prefab's tile type, registered or refreshed from the definition table. The entity's atlas
+// region gives the art; an entity without a render component gets the component lookup error.
+TileComponent& addTile(Entity& entity, const binding::Object& definition) {
+  const uint16_t atlas = entity.get<RenderComponent>().atlas;
+  auto component = std::make_unique<TileComponent>();
+  component->id = TileData::load(entity, atlas, definition);
+  return entity.set(std::move(component));
 }
 
 }  // namespace
@@ -146,7 +156,8 @@ void lua_expose_usertypes_TileMap(binding::StateView state) {
       .fn("cleanup", &TileMap::cleanup)
       .fn("serialize", &TileMap::serialize)
       .fn("deserialize", &TileMap::deserialize)
-      .fn("clearSegments", &TileMap::clearSegments);
+      .fn("clearSegments", &TileMap::clearSegments)
+      .fn("setMaterial", &TileMapManager::setMaterial);
 
   state.usertype<TileMapManager>("TileMapManager")
       .fn("add", &TileMapManager::add)
@@ -156,12 +167,9 @@ void lua_expose_usertypes_TileMap(binding::StateView state) {
   componentType<TileComponent>(state, "TileComponent")
       .field("id", &TileComponent::id)
       .meta(binding::Meta::ToString, &printed<TileComponent>);
-  // Entity:addTile(table): the prefab becomes a tile type with the art of its render component.
-  state.usertype<Entity>().fn("addTile", [](Entity& entity, const binding::Object& definition) -> TileComponent& {
-    auto component = std::make_unique<TileComponent>();
-    component->id = TileData::load(entity, entity.get<RenderComponent>().atlas, definition);
-    return entity.set(std::move(component));
-  });
+  state.usertype<Entity>().fn("addTile", &addTile);
+
+  registerCollisionForms(state);
 }
 
 void lua_expose_usertypes_SpatialHash(binding::StateView state) {

@@ -304,6 +304,12 @@ void Renderer::removeLayer(RenderPassTypes pass, uint16_t index) {
   std::erase_if(getPass(pass).layers, [index](const RenderLayerPtr& layer) { return layer->index == index; });
 }
 
+void Renderer::removeLayer(const RenderLayerPtr& layer) {
+  if (!layer) return;
+  layer->active = false;
+  std::erase(getPass(layer->pass).layers, layer);
+}
+
 void Renderer::clearLayers(RenderPassTypes pass) { getPass(pass).layers.clear(); }
 
 bool Renderer::hasLayer(uint16_t index, RenderPassTypes pass) const {

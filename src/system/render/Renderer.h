@@ -114,6 +114,9 @@ public:
   RenderLayerPtr addLayer(uint16_t index, RenderPassTypes pass, RenderCallback callback);
   RenderLayerPtr addLayer(uint16_t index, RenderPassTypes pass, RenderCallback callback, uint16_t region);
   void removeLayer(RenderPassTypes pass, uint16_t index);
+  // Takes this one layer out of its pass. It also stops at once: a frame already walking the pass
+  // skips it, so its callback may refer to what is going away.
+  void removeLayer(const RenderLayerPtr& layer);
   void clearLayers(RenderPassTypes pass);
   bool hasLayer(uint16_t index, RenderPassTypes pass) const;
 

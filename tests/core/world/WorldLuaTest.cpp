@@ -122,3 +122,109 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace torvo::test
+
+namespace torvo::test {
+namespace {
+
+// Prefab scripts make tile types with Entity:addTile; the art comes from the render component.
+class TilePrefabs : public WithTileTypes<ScriptWorld> {};
+
+TEST_F(TilePrefabs, AddTileRegistersThePrefabAsATileType) {
+  script("prefabs/tiles/brick.lua", R"(
+    local brick = Prefab.getCurrent()
+    brick:addRender("brick_art")
+    brick:addTile({ friction = 0.25, priority = 3, frameSize = PixelVector.new(16, 16) })
+  )");
+  script("prefabs/tiles/bare.lua", R"(
+    local ok, e = pcall(function() Prefab.getCurrent():addTile({}) end)
+    bareError = e
+  )");
+  loadPrefabs();
+  EXPECT_EQ(lua(R"(
+    local id = Prefab.get("tiles.brick").tile.id
+    local data = Tile.get(id)
+    return table.concat({ id, data.friction, data.priority, data.entityID == Prefab.getID("tiles.brick") and "own" or "other",
+                          tostring(Prefab.get("tiles.bare").tile) }, " ")
+  )"),
+            "1 0.25 3 own nil");
+  EXPECT_NE(lua("return bareError").find("lookup non-existent key"), std::string::npos) << lua("return bareError");
+}
+
+// The collision table over shapes, transforms and entities. Entities are boxes from their render
+// bounds under their transform.
+class CollisionForms : public ScriptWorld, public testing::WithParamInterface<std::pair<const char*, const char*>> {
+protected:
+  void SetUp() override {
+    ScriptWorld::SetUp();
+    script("prefabs/blank.lua", "");
+    loadPrefabs();
+    lua(R"(
+      function shape(x, y, w, h, angle)
+        local s = RectangleShape.new()
+        s.area = Rect.new(x, y, w, h)
+        s.angle = angle or 0
+        return s
+      end
+      function transform(ox, oy, angle)
+        local t = EntityManager.create(Prefab.get("blank")):addTransform()
+        t.origin = Vector.new(ox, oy)
+        t.angle = angle or 0
+        return t
+      end
+      function entity(x, y, w, h)
+        local e = EntityManager.create(Prefab.get("blank"))
+        e:addTransform()
+        e:addRender("box")
+        e:getRender().bounds = Rect.new(x, y, w, h)
+        return e
+      end
+      function convex(scale, ...)
+        local c = ConvexShape.new()
+        local points = { ... }
+        local vertices = {}
+        for i = 1, #points, 2 do vertices[#vertices + 1] = Vector.new(points[i], points[i + 1]) end
+        c.vertices = vertices
+        c.scale = Vector.new(scale, scale)
+        return c
+      end
+      function cells(list)
+        local out = {}
+        for _, c in ipairs(list) do out[#out + 1] = c.x .. "," .. c.y end
+        return table.concat(out, " ")
+      end
+    )");
+  }
+};
+
+TEST_P(CollisionForms, Answers) {
+  EXPECT_EQ(lua(std::string("return tostring(") + GetParam().first + ")"), GetParam().second) << GetParam().first;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lua, CollisionForms,
+    testing::Values(
+        std::pair{"collision.check(shape(0, 0, 16, 16), shape(16, 0, 16, 16))", "true"},  // touching counts
+        std::pair{"collision.check(shape(0, 0, 16, 16), shape(17, 0, 16, 16))", "false"},
+        std::pair{"collision.check(shape(0, 0, 10, 10), shape(16, -4, 8, 8, 45))", "false"},
+        std::pair{"collision.check(shape(0, 0, 10, 10), shape(12, -4, 8, 8, 45))", "true"},
+        // The convex shape's scale is not applied: scaled by 2 it would reach the rectangle.
+        std::pair{"collision.check(shape(20, 0, 10, 10), convex(2, 0, 0, 10, 0, 10, 10))", "false"},
+        std::pair{"collision.check(shape(5, 0, 10, 10), convex(2, 0, 0, 10, 0, 10, 10))", "true"},
+        std::pair{"collision.check(transform(8, 8), Rect.new(8, 8, 16, 16), transform(0, 0), Rect.new(16, 16, 4, 4))", "true"},
+        std::pair{"collision.check(transform(8, 8), Rect.new(8, 8, 16, 16), transform(0, 0), Rect.new(17, 0, 4, 4))", "false"},
+        std::pair{"collision.check(entity(0, 0, 16, 16), entity(10, 10, 16, 16))", "true"},
+        std::pair{"collision.check(entity(0, 0, 16, 16), entity(30, 0, 16, 16))", "false"},
+        std::pair{"collision.contains(shape(0, 0, 16, 16), Vector.new(0, 8))", "true"},  // left edge in
+        std::pair{"collision.contains(shape(0, 0, 16, 16), Vector.new(16, 8))", "false"},  // right edge out
+        std::pair{"collision.contains(transform(8, 8, 90), Rect.new(0, 0, 16, 4), Vector.new(6, 0))", "true"},
+        std::pair{"collision.contains(transform(8, 8, 90), Rect.new(0, 0, 16, 4), Vector.new(1, 4))", "false"},
+        std::pair{"collision.contains(entity(100, 50, 8, 8), Vector.new(104, 54))", "true"},
+        std::pair{"collision.contains(entity(100, 50, 8, 8), Vector.new(96, 54))", "false"},
+        std::pair{"cells(collision.getCollidingTiles(shape(0, 0, 32, 32)))", "0,0 1,0 0,1 1,1"},
+        std::pair{"cells(collision.getCollidingTiles(shape(20, 4, 8, 8)))", "1,0"},
+        std::pair{"select(2, pcall(collision.check, EntityManager.create(Prefab.get('blank')), entity(0, 0, 1, 1)))",
+                  "phmap at(): lookup non-existent key"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+}  // namespace
+}  // namespace torvo::test

@@ -1,0 +1,4 @@
+-- A tile type: mossy ground, drawn over stone where they meet (higher priority).
+local moss = Prefab.getCurrent()
+moss:addRender("tile_moss")
+moss:addTile({ autotiling = AutotilingType.NEVER, frameSize = PixelVector.new(16, 16), isSlopeable = false, priority = 1, friction = 0.6 })
