@@ -23,16 +23,11 @@ void lua_expose_usertypes_PlantSystem(binding::StateView) {}
 void lua_expose_usertypes_Transport(binding::StateView) {}
 void lua_expose_usertypes_RealmMap(binding::StateView) {}
 void lua_expose_usertypes_SpawnerSystem(binding::StateView) {}
-void lua_expose_usertypes_Section(binding::StateView) {}
 void lua_expose_usertypes_Bar(binding::StateView) {}
 void lua_expose_usertypes_Button(binding::StateView) {}
-void lua_expose_usertypes_Label(binding::StateView) {}
-void lua_expose_usertypes_Image(binding::StateView) {}
-void lua_expose_usertypes_Panel(binding::StateView) {}
 void lua_expose_usertypes_Dialog(binding::StateView) {}
 void lua_expose_usertypes_Dialogue(binding::StateView) {}
 void lua_expose_usertypes_EditLabel(binding::StateView) {}
-void lua_expose_usertypes_Paragraph(binding::StateView) {}
 void lua_expose_usertypes_Primitives(binding::StateView) {}
 void lua_expose_usertypes_ScrollArea(binding::StateView) {}
 void lua_expose_usertypes_ScrollList(binding::StateView) {}
