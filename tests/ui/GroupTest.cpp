@@ -120,6 +120,7 @@ TEST_F(UiTest, HiddenTargetCycleEnds) {
   group->relayout();
   EXPECT_LE(log.count("Hidden layout targets form a cycle; \"c\" keeps its place"), 1u);
   EXPECT_TRUE(log.mentions("Hidden layout targets form a cycle"));
+  a->relativeTo.reset();  // placement targets are held strongly: the test's own cycle must go
 }
 
 TEST_F(UiTest, ResizeToElements) {
