@@ -15,7 +15,7 @@ class Element;
 
 struct DrawItem {
   std::shared_ptr<Element> element;
-  PixelVector position;  // absolute, scaled pixels
+  PixelVector position;  // the absolute position of the parent (the origin the element draws from)
   uint8_t layer = 0;
 };
 

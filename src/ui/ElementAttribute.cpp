@@ -63,7 +63,14 @@ void AtlasElementAttribute::loadFromModel(const char* key, const binding::Object
     LOG_WARN << "Model field \"" << key << "\" is not an atlas region id; ignored";
     return;
   }
-  setAtlas(static_cast<uint16_t>(binding::detail::toInteger(field.as<double>())));
+  // Region ids are registration indices of the session that saved them: only one that names a
+  // region now is taken.
+  const int64_t id = binding::detail::toInteger(field.as<double>());
+  if (id < 0 || id >= atlases::None || atlases::find(static_cast<uint16_t>(id)) == nullptr) {
+    LOG_WARN << "Model field \"" << key << "\" names no atlas region (" << id << "); ignored";
+    return;
+  }
+  setAtlas(static_cast<uint16_t>(id));
 }
 
 }  // namespace torvo

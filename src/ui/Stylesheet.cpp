@@ -40,7 +40,7 @@ void parseSelector(StyleSelector& selector, std::string_view text) {
   }
   selector.classHash = hash_str(rest.substr(0, second));
   const uint8_t state = stateWord(rest.substr(second + 1));
-  selector.state = state != 0 ? state : ElementState::Visible;
+  selector.state = state != 0 ? state : uint8_t{ElementState::Visible};
 }
 
 // The key of a table entry as text (numbers converted without touching the key itself).
