@@ -10,11 +10,9 @@ void lua_expose_usertypes_Ldtk(binding::StateView) {}
 void lua_expose_usertypes_Element(binding::StateView) {}
 void lua_expose_usertypes_PlantStage(binding::StateView) {}
 void lua_expose_usertypes_WorldTime(binding::StateView) {}
-void lua_expose_usertypes_Backdrop(binding::StateView) {}
 void lua_expose_usertypes_Foliage(binding::StateView) {}
 void lua_expose_usertypes_WorldGenerator(binding::StateView) {}
 void lua_expose_usertypes_PhysicsWorld(binding::StateView) {}
-void lua_expose_usertypes_Skybox(binding::StateView) {}
 void lua_expose_usertypes_EntityFinder(binding::StateView) {}
 void lua_expose_usertypes_EntityLayer(binding::StateView) {}
 void lua_expose_usertypes_OverlaySystem(binding::StateView) {}
