@@ -18,7 +18,6 @@ void lua_expose_usertypes_EntityLayer(binding::StateView) {}
 void lua_expose_usertypes_OverlaySystem(binding::StateView) {}
 void lua_expose_usertypes_PlantSystem(binding::StateView) {}
 void lua_expose_usertypes_Transport(binding::StateView) {}
-void lua_expose_usertypes_RealmMap(binding::StateView) {}
 void lua_expose_usertypes_SpawnerSystem(binding::StateView) {}
 void lua_expose_usertypes_Section(binding::StateView) {}
 void lua_expose_usertypes_View(binding::StateView) {}

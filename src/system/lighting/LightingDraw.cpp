@@ -32,7 +32,9 @@ LightingLayer::~LightingLayer() {
   for (OwnedLayer& owned : layers_) owned.reset();
   Renderer* renderer = Renderer::instance();
   if (gpuTexture_ != resource::NoGpuHandle && renderer != nullptr && renderer->isInitialized()) {
-    if (AtlasRegion* target = atlases::find(textureRegion_); target != nullptr && target->textureHandle.isValid()) {
+    if (AtlasRegion* target = atlases::find(textureRegion_);
+        target != nullptr && resource::isCurrent(target->textureHandle) &&
+        resource::typeOf(target->textureHandle) == resource::ResourceType::Texture) {
       resource::TextureResource& texture = resource::getTexture(target->textureHandle);
       if (texture.handle == gpuTexture_) texture.handle = resource::NoGpuHandle;
     }

@@ -30,7 +30,7 @@ void Skybox::set(uint16_t colormap, uint32_t duration, std::vector<SkyboxColor> 
 void Skybox::draw(Renderer& renderer, const PixelRect& view) {
   if (colors.empty() || view.y > colors.back().altitude) return;
   const AtlasRegion* region = atlases::find(sprite.atlas);
-  if (region == nullptr || !region->textureHandle.isValid()) return;
+  if (region == nullptr || resource::typeOf(region->textureHandle) != resource::ResourceType::Texture) return;
   const resource::TextureResource& texture = resource::getTexture(region->textureHandle);
   if (texture.width == 0 || texture.height == 0) return;
   if (Material* material = renderer.getMaterial(sprite.material); material != nullptr && clock_) {
