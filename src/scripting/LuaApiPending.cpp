@@ -14,7 +14,6 @@ void lua_expose_usertypes_Foliage(binding::StateView) {}
 void lua_expose_usertypes_WorldGenerator(binding::StateView) {}
 void lua_expose_usertypes_PhysicsWorld(binding::StateView) {}
 void lua_expose_usertypes_EntityFinder(binding::StateView) {}
-void lua_expose_usertypes_EntityLayer(binding::StateView) {}
 void lua_expose_usertypes_OverlaySystem(binding::StateView) {}
 void lua_expose_usertypes_PlantSystem(binding::StateView) {}
 void lua_expose_usertypes_Transport(binding::StateView) {}
