@@ -1,9 +1,11 @@
 -- The start scene. It builds a small world of lanterns, saves it and loads it back, draws the
--- sample's render layer (render/showcase.lua) and counts frames. The arrow keys (or WASD) carry
+-- sample's render layer (render/showcase.lua) over the lit world of game.world (sky, hills, lamps
+-- in the dark, embers) and counts frames. The arrow keys (or WASD) carry
 -- the first lantern around; wolves from game.creatures run their behaviour trees. With the settings
 -- entry QuitAfterFrames (an integer in any group of settings.json) it ends the game after that
 -- many frames.
 local creatures = require("game.creatures")
+local world = require("game.world")
 
 local Splash = {}
 Splash.__index = Splash
@@ -80,10 +82,12 @@ function Splash:activate()
   wisp:getAttachment():attach("flame", flame.id, "flame", "flame")
   self:bindMoves()
   self.creatures = creatures.start()
+  self.world = world.start()
 end
 
 function Splash:deactivate()
   InputManager.destroy(InputId)
+  world.stop(self.world)
 end
 
 function Splash:update(time)
@@ -91,6 +95,7 @@ function Splash:update(time)
   local wisp = EntityManager.get(self.wispId)
   if wisp then wisp:getTransform().position.x = 64 + math.sin(self.frames / 30) * 16 end
   creatures.update(self.creatures)
+  world.update(self.world, time)
 end
 
 -- Runs after the frame's update hook, so both counts cover the same frames.
