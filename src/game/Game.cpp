@@ -32,6 +32,8 @@
 #include "system/animation/AttachmentSystem.h"
 #include "system/behavior/BehaviorSystem.h"
 #include "system/debug/DebugRenderer.h"
+#include "system/particles/ParticleManager.h"
+#include "system/particles/ParticleSystems.h"
 #include "system/render/Renderer.h"
 #include "ui/UIEnums.h"
 
@@ -143,7 +145,12 @@ int run() {
   registerSystem<SpineAnimationSystem>("SpineAnimation", SpineComponent::Cid);
   registerSystem<AttachmentSystem>("Attachment", AttachmentComponent::Cid);
   registerSystem<BehaviorSystem>("Behavior", BehaviorComponent::Cid);
-  // "Emitter", "Particle", "Spawner" and "Overlay" join here with their subsystems.
+  registerSystem<EmitterSystem>("Emitter", EmitterComponent::Cid);
+  registerSystem<ParticleSystem>("Particle", ParticleComponent::Cid);
+  // "Spawner" and "Overlay" join here with their subsystems.
+  // Particle definitions name atlas regions by key; a region named before its image loads is
+  // filled in place when the image arrives.
+  startUpStep("Loading particles", [] { ParticleManager::load(); });
   startUpStep("Loading localizations", [] { locale::load("scripts/localizations"); });
   locale::change(var::GameLocaleCode.get());
   // Images load before the prefabs that name their regions, one after another: a sprite file

@@ -5,14 +5,8 @@
 namespace torvo {
 
 void lua_expose_usertypes_PlantStage(binding::StateView) {}
-void lua_expose_usertypes_Backdrop(binding::StateView) {}
-void lua_expose_usertypes_Particles(binding::StateView) {}
-void lua_expose_usertypes_Skybox(binding::StateView) {}
-void lua_expose_usertypes_EntityLayer(binding::StateView) {}
-void lua_expose_usertypes_LightingLayer(binding::StateView) {}
 void lua_expose_usertypes_OverlaySystem(binding::StateView) {}
 void lua_expose_usertypes_PlantSystem(binding::StateView) {}
-void lua_expose_usertypes_RealmMap(binding::StateView) {}
 void lua_expose_usertypes_SpawnerSystem(binding::StateView) {}
 void lua_expose_usertypes_Bar(binding::StateView) {}
 void lua_expose_usertypes_Button(binding::StateView) {}

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the sample data's sprite files and sprite sheet (data/textures/sample/): a wisp and the
-flame it carries as Aseprite files (frames, a "float" tag, a "flame" slice marking the joint), and
-four gems as a PNG with a JSON sheet. Run it from the repository root; the output is committed."""
+flame it carries as Aseprite files (frames, a "float" tag, a "flame" slice marking the joint, a
+"light" slice where the flame gives light), four gems as a PNG with a JSON sheet, and the scenery:
+a row of hills for the backdrop with its colour map by hour, and the sky's colour map (rows from
+the zenith down to the horizon, columns the hours). Run it from the repository root; the output is committed."""
 import json, math, struct, zlib
 
 def word(v): return struct.pack('<H', v & 0xFFFF)
@@ -53,7 +55,7 @@ sprite('data/textures/sample/wisp.aseprite', 16, 16, wisp_frames,
        [layer('body'), tags([(0, 3, 'float')]), slice_('flame', 6, 0, 4, 4, 8, 2)])
 flame_frames = [(120, glow(8, 8, 4, 4.5 - 0.5 * (i % 2), 3.5 + 0.4 * (i % 3), (255, 170, 60))) for i in range(4)]
 sprite('data/textures/sample/flame.aseprite', 8, 8, flame_frames,
-       [layer('fire'), tags([(0, 3, 'float')]), slice_('flame', 2, 6, 4, 2, 4, 7)])
+       [layer('fire'), tags([(0, 3, 'float')]), slice_('flame', 2, 6, 4, 2, 4, 7), slice_('light', 4, 4, 1, 1, 4, 4)])
 
 def png(path, w, h, pixels):
     raw = b''.join(b'\x00' + bytes(pixels[y * w * 4:(y + 1) * w * 4]) for y in range(h))
@@ -113,3 +115,34 @@ png('data/textures/sample/tile_stone.png', 16, 16,
     tile((150, 140, 160), lambda x, y: 0.55 if y in (7, 15) or (x == 7 and y < 7) or (x == 15 and y > 7) else 1.0))
 png('data/textures/sample/tile_moss.png', 16, 16,
     tile((90, 170, 90), lambda x, y: 1.0 if y < 4 else 0.7 - 0.02 * ((x * 7 + y * 3) % 5)))
+
+def daylight(hour):
+    """0 at midnight, 1 at noon."""
+    return 0.5 - 0.5 * math.cos(hour / 24.0 * 2 * math.pi)
+
+hills = []
+for y in range(64):
+    for x in range(256):
+        ridge = 30 + 10 * math.sin(x / 256 * 2 * math.pi * 2) + 6 * math.sin(x / 256 * 2 * math.pi * 5)
+        inside = y >= ridge
+        shade = 1.0 - 0.3 * (y - ridge) / 64 if inside else 0
+        hills += [int(70 * shade), int(90 * shade), int(110 * shade), 255 if inside else 0]
+png('data/textures/sample/backdrop_hills.png', 256, 64, hills)
+
+tint = []
+for hour in range(24):
+    d = daylight(hour)
+    tint += [int(90 + 165 * d), int(100 + 155 * d), int(150 + 105 * d), 255]
+png('data/textures/sample/backdrop_tint.png', 24, 1, tint)
+
+zenith_day, horizon_day = (70, 130, 220), (190, 215, 240)
+zenith_night, horizon_night = (8, 10, 30), (30, 30, 70)
+sky = []
+for row in range(4):
+    t = row / 3
+    for hour in range(24):
+        d = daylight(hour)
+        day = [z + (h - z) * t for z, h in zip(zenith_day, horizon_day)]
+        night = [z + (h - z) * t for z, h in zip(zenith_night, horizon_night)]
+        sky += [int(n + (a - n) * d) for n, a in zip(night, day)] + [255]
+png('data/textures/sample/sky_colors.png', 24, 4, sky)

@@ -23,3 +23,39 @@ material("tile_illum", "tile.vert", "tile_illum.frag")
 
 -- The pass targets, drawn onto the back buffer as sprites of their regions.
 material("fullscreen", "fullscreen.vert", "sprite.frag")
+
+-- The world's drawing layers: lighting, backdrop, sky and the realm map. The engine sets their
+-- uniforms and samplers by name, so each is added here first.
+local function uniforms(m, list)
+  for name, kind in pairs(list) do m:addUniform(name, kind) end
+  return m
+end
+
+uniforms(material("backdrop", "sprite.vert", "backdrop.frag"), {colormap = UniformType.Sampler, time = UniformType.Vec4})
+uniforms(material("sky_box", "sky_box.vert", "sky_box.frag"),
+         {previousColormap = UniformType.Sampler, currentColormap = UniformType.Sampler, time = UniformType.Vec4})
+uniforms(material("realm_map", "sprite.vert", "realm_map.frag"), {colormap = UniformType.Sampler, tileCount = UniformType.Vec4})
+uniforms(material("solid_color", "sprite.vert", "solid_color.frag"), {color = UniformType.Vec4})
+
+-- The lighting chain draws whole targets: each step overwrites its target, only the glow adds.
+local function fullscreen(name, fragment, list, blend)
+  local m = Renderer.createMaterial(name)
+  m:addState(render.STATE_WRITE_RGB)
+  m:addState(render.STATE_WRITE_A)
+  if blend then m:addState(blend) end
+  m:setVertexShader("fullscreen_triangle.vert")
+  m:setFragmentShader(fragment)
+  return uniforms(m, list or {})
+end
+
+local S, V = UniformType.Sampler, UniformType.Vec4
+fullscreen("bloom", "bloom.frag", {main_texture = S, main_depth = S, illum_depth = S})
+fullscreen("vertical_blur", "vertical_blur.frag", {texelSize = V})
+fullscreen("horizontal_blur", "horizontal_blur.frag", {texelSize = V})
+fullscreen("apply_lighting", "apply_lighting.frag",
+           {main_texture = S, illum_texture = S, main_depth = S, depthThreshold = V, subtile = V, lightingData = V})
+fullscreen("lighting_depth", "copy.frag", {main_depth = S, depthThreshold = V})
+fullscreen("fullscreen_lighting", "copy.frag")
+fullscreen("explored_lighting", "copy.frag")
+fullscreen("apply_bloom", "apply_bloom.frag",
+           {lighting_texture = S, main_depth = S, depthThreshold = V, subtile = V, lightingData = V}, render.STATE_BLEND_ADD)

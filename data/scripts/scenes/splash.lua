@@ -1,15 +1,17 @@
 -- The start scene. It builds a small world of lanterns, saves it and loads it back, draws the
--- sample's render layer (render/showcase.lua) over a small tile map (game/world.lua) and counts
--- frames. The arrow keys (or WASD) carry the first lantern around; wolves from game.creatures run
--- their behaviour trees; game.places reports the points of interest once their level files have
--- loaded; foliage grows in the small world of game.garden as its days pass. A conveyor loop carries
--- ore into a chest and a pipe carries water into a tank (game.transport). With the settings entry
+-- sample's render layer (render/showcase.lua) over a small tile map (game/world.lua) and the lit
+-- scenery of game.scenery (sky, hills, lamps in the dark, embers), and counts frames. The arrow
+-- keys (or WASD) carry the first lantern around; wolves from game.creatures run their behaviour
+-- trees; game.places reports the points of interest once their level files have loaded; foliage
+-- grows in the small world of game.garden as its days pass. A conveyor loop carries ore into a
+-- chest and a pipe carries water into a tank (game.transport). With the settings entry
 -- QuitAfterFrames (an integer in any group of settings.json) it ends the game after that many
 -- frames.
 local creatures = require("game.creatures")
 local places = require("game.places")
 local transport = require("game.transport")
 local garden = require("game.garden")
+local scenery = require("game.scenery")
 local world = require("game.world")
 
 local Splash = {}
@@ -90,6 +92,7 @@ function Splash:activate()
   self.creatures = creatures.start()
   self.garden = garden.start()
   self.transport = transport.start()
+  self.scenery = scenery.start()
 end
 
 -- A crate falls onto the tile map once the wolves' store reload is behind (a reload makes every
@@ -104,6 +107,7 @@ end
 
 function Splash:deactivate()
   InputManager.destroy(InputId)
+  scenery.stop(self.scenery)
 end
 
 function Splash:update(time)
@@ -113,6 +117,7 @@ function Splash:update(time)
   creatures.update(self.creatures)
   if not self.placesReported then self.placesReported = places.report() end
   garden.update(self.garden, time)
+  scenery.update(self.scenery, time)
 end
 
 -- Runs after the frame's update hook, so both counts cover the same frames.

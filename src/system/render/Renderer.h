@@ -48,6 +48,7 @@ struct RenderLayer;
 struct TransformComponent;
 struct RenderComponent;
 struct IlluminationComponent;
+struct Particle;
 using RenderCallback = std::function<void(Renderer& renderer, RenderLayer& layer, const PixelRect& area)>;
 
 struct RenderLayer {
@@ -159,6 +160,8 @@ public:
   void draw(const TransformComponent& transform, const RenderComponent& render, const IlluminationComponent& illumination);
   void draw(const Sprite& sprite, uint8_t depth = 0);
   void draw(const Sprite& sprite, const Rect& source, uint8_t depth);
+  // A particle as a sprite of its region: origin 0, scaled evenly, depth 0.
+  void drawParticle(const Particle& particle, uint16_t material);
   void draw(const LineShape& line, uint8_t depth = 0);
   void draw(const RectangleShape& rectangle, uint8_t depth = 0);
   void draw(const CircleShape& circle, uint8_t depth = 0);

@@ -1,4 +1,5 @@
 #include "base/log/Log.h"
+#include "core/effect/ParticleComponents.h"
 #include "core/image/Atlases.h"
 #include "core/resource/Resource.h"
 #include "system/render/Renderer.h"
@@ -106,6 +107,16 @@ void Renderer::queueSprite(const Sprite& sprite, const PixelRect* source, uint8_
 }
 
 void Renderer::draw(const Sprite& sprite, uint8_t depth) { queueSprite(sprite, nullptr, depth, sprite.material, 0.0f); }
+
+void Renderer::drawParticle(const Particle& particle, uint16_t material) {
+  Sprite sprite;
+  sprite.atlas = particle.atlas;
+  sprite.position = Vector(particle.x, particle.y);
+  sprite.scale = Vector(particle.scale, particle.scale);
+  sprite.angle = particle.angle;
+  sprite.color = particle.color;
+  queueSprite(sprite, nullptr, 0, material, 0.0f);
+}
 
 void Renderer::draw(const Sprite& sprite, const Rect& source, uint8_t depth) {
   const PixelRect rect(static_cast<int32_t>(source.x), static_cast<int32_t>(source.y), static_cast<int32_t>(source.width),

@@ -1,0 +1,6 @@
+-- Embers rising from a fire: the "embers" particle effect (defined by game.scenery) plays while the
+-- spot is on screen.
+local embers = Prefab.getCurrent()
+embers:addTransform()
+embers:addRender("flame", { layer = 1 })
+embers:addParticle("embers")
