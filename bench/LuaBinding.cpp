@@ -15,6 +15,9 @@ struct Vec {
   float x, y;
 };
 
+// An object that scripts refer to through a tracker, as they do to entities.
+struct TrackedCalc : Calc, Tracked {};
+
 // The baseline: what one would write by hand on the C API.
 int handAdd(lua_State* L) {
   auto* calc = static_cast<Calc*>(luaL_checkudata(L, 1, "HandCalc"));
@@ -36,6 +39,7 @@ void pushHandCalc(lua_State* L) {
 struct Fixture {
   State state;
   Calc calc;
+  TrackedCalc tracked;
   Fixture() {
     luaL_openlibs(state);
     state.usertype<Calc>("Calc").fn("add", &Calc::add);
@@ -46,6 +50,9 @@ struct Fixture {
     lua_setglobal(state, "hand");
     state.set("bound", Calc());
     state.set("withField", FieldCalc());
+    state.usertype<TrackedCalc>("TrackedCalc").fn("add", [](const TrackedCalc& c, double a, double b) { return c.add(a, b); });
+    state.set("reference", &calc);
+    state.set("trackedReference", &tracked);
     // The interpreter only: a compiled trace around a C function call varies from run to run.
     state.run("function loop(object, n) local s = 0 for i = 1, n do s = object:add(i, s) end return s end jit.off(loop)");
   }
@@ -73,6 +80,32 @@ void BoundMemberCallWithFields(benchmark::State& bench) { callLoop(bench, "withF
 BENCHMARK(HandWrittenMemberCall);
 BENCHMARK(BoundMemberCall);
 BENCHMARK(BoundMemberCallWithFields);
+
+// Entities reach scripts as tracked references: checked on every call.
+void BoundReferenceCall(benchmark::State& bench) { callLoop(bench, "reference"); }
+void BoundTrackedReferenceCall(benchmark::State& bench) { callLoop(bench, "trackedReference"); }
+BENCHMARK(BoundReferenceCall);
+BENCHMARK(BoundTrackedReferenceCall);
+
+template <class T>
+void pushReferences(benchmark::State& bench, T& object) {
+  Fixture fixture;
+  lua_State* L = fixture.state;
+  for (auto _ : bench) {
+    detail::push<T&>(L, object);
+    lua_pop(L, 1);
+  }
+}
+void BoundReferencePush(benchmark::State& bench) {
+  Calc calc;
+  pushReferences(bench, calc);
+}
+void BoundTrackedReferencePush(benchmark::State& bench) {
+  TrackedCalc calc;
+  pushReferences(bench, calc);
+}
+BENCHMARK(BoundReferencePush);
+BENCHMARK(BoundTrackedReferencePush);
 
 void HandWrittenValuePush(benchmark::State& bench) {
   Fixture fixture;

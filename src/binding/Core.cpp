@@ -29,6 +29,26 @@ void destroyShared(Box* box) {
   reinterpret_cast<SharedBox*>(box)->owner.~shared_ptr();
 }
 
+struct TrackedBox {
+  Box box;
+  Tracker* tracker;
+};
+
+// Whether the type is `wanted` or derives from it; answers for objects that are gone too.
+bool isA(TypeInfo& type, TypeInfo& wanted) {
+  if (&type == &wanted) return true;
+  const int count = type.baseCount.load(std::memory_order_acquire);
+  for (int i = 0; i < count; ++i) {
+    if (isA(*type.bases[i].type(), wanted)) return true;
+  }
+  return false;
+}
+
+[[noreturn]] void throwGone(int index, TypeInfo& type) {
+  throw Error("bad argument #" + std::to_string(index) + " (" + type.displayName() + " expected, got a destroyed " +
+              type.displayName() + ")");
+}
+
 }  // namespace
 
 const char* TypeInfo::displayName() const {
@@ -88,8 +108,20 @@ void throwArgument(lua_State* L, int index, const char* expected) {
   throw Error("bad argument #" + std::to_string(index) + " (" + expected + " expected, got " + typeNameAt(L, index) + ")");
 }
 
+void releaseTracker(Tracker* tracker) {
+  if (--tracker->holders == 0) delete tracker;
+}
+
+void dropTracked(Box* box) {
+  releaseTracker(reinterpret_cast<TrackedBox*>(box)->tracker);
+}
+
 void* objectAt(lua_State* L, int index, TypeInfo& wanted) {
   if (Box* box = toBox(L, index)) {
+    if (isGone(*box)) {
+      if (isA(*box->type, wanted)) throwGone(index, *box->type);
+      throwArgument(L, index, wanted.displayName());
+    }
     if (box->type == &wanted) return box->object;
     if (void* object = castTo(*box->type, box->object, wanted)) return object;
   }
@@ -101,12 +133,24 @@ void* pointerAt(lua_State* L, int index, TypeInfo& wanted) {
   return objectAt(L, index, wanted);
 }
 
+// A destroyed object still passes as its type, so that using it raises the error that says so.
 bool isObject(lua_State* L, int index, TypeInfo& wanted) {
   Box* box = toBox(L, index);
-  return box && (box->type == &wanted || castTo(*box->type, box->object, wanted));
+  if (!box) return false;
+  if (isGone(*box)) return isA(*box->type, wanted);
+  return box->type == &wanted || castTo(*box->type, box->object, wanted);
 }
 
 void pushReference(lua_State* L, TypeInfo& type, void* object) {
+  if (type.tracker) {
+    auto* box = static_cast<TrackedBox*>(lua_newuserdata(L, sizeof(TrackedBox)));
+    Tracker& tracker = type.tracker(object);
+    ++tracker.holders;
+    *box = TrackedBox{{Box::Magic, &type, object, &dropTracked}, &tracker};
+    pushMetatable(L, type, true);
+    lua_setmetatable(L, -2);
+    return;
+  }
   Box* box = static_cast<Box*>(lua_newuserdata(L, sizeof(Box)));
   *box = Box{Box::Magic, &type, object, nullptr};
   pushMetatable(L, type);

@@ -300,7 +300,9 @@ int eqDispatch(lua_State* L) {
     });
     if (chosen) return invokeOverload(L, *chosen, 1);
   }
-  lua_pushboolean(L, a->object == b->object);
+  // References to one tracked object stay equal after it is gone, and equal to nothing else.
+  const bool gone = isGone(*a) || isGone(*b);
+  lua_pushboolean(L, gone ? trackerOf(*a) == trackerOf(*b) : a->object == b->object);
   return 1;
 }
 

@@ -2,7 +2,9 @@
 
 // One game object: an id, the events of its creation and destruction, and at most one component
 // of each kind, keyed by component id. Entities live in the slots of the EntityManager, which
-// creates, owns and frees them; prefab prototypes are entities too.
+// creates, owns and frees them; prefab prototypes are entities too. Scripts hold entities as
+// tracked references: once the store frees an entity (destroyed, or made anew by a load), using a
+// reference a script kept raises "bad argument #1 (Entity expected, got a destroyed Entity)".
 
 #include "base/Event.h"
 #include "base/math/Vector.h"
@@ -21,7 +23,7 @@ using EventEntity = Event<Entity&>;
 // The lookup error of a component an entity does not hold: "phmap at(): lookup non-existent key".
 [[noreturn]] void throwMissingComponent();
 
-class Entity {
+class Entity : public binding::Tracked {
 public:
   using ComponentMap = absl::flat_hash_map<uint32_t, ComponentPtr>;
 

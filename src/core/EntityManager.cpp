@@ -65,6 +65,17 @@ void detachAll(Entity& entity) {
   }
 }
 
+// A prototype's event copied into a new entity's. Without listeners, the copy is its two counters:
+// no lists to build, which every load does once per entity.
+void copyEvent(EventEntity& to, const EventEntity& from) {
+  if (!from.empty()) {
+    to = from;
+    return;
+  }
+  to.invoking = from.invoking;
+  to.nextId = from.nextId;
+}
+
 }  // namespace
 
 EntityManager& EntityManager::instance() {
@@ -130,8 +141,9 @@ Entity* EntityManager::create(Entity& prototype, uint32_t id, Vector position, b
   if (id == 0) id = allocateEntityId();
   auto entity = std::make_unique<Entity>(id);
   entity->isSerializable = prototype.isSerializable;
-  entity->onCreate = prototype.onCreate;
-  entity->onDestroy = prototype.onDestroy;
+  copyEvent(entity->onCreate, prototype.onCreate);
+  copyEvent(entity->onDestroy, prototype.onDestroy);
+  entity->components.reserve(prototype.components.size());
   for (const auto& [cid, component] : prototype.components) {
     auto clone = cloneFunctions.find(cid);
     if (clone == cloneFunctions.end() || clone->second == nullptr) continue;

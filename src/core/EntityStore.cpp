@@ -81,17 +81,43 @@ void Entity::serialize(WriteStream& out, bool scriptPass) {
   }
 }
 
-void Entity::deserialize(ReadStream& in, bool scriptPass) {
-  LOG_DEBUG << "Deserializing Entity=" << id << " : " << prefabName(*this);
+namespace {
+
+// The `loaded` hooks of one load. The hook of a built-in kind is a member of its class table, the
+// same for every component of the kind: it is looked up once per kind, until a hook runs (it may
+// change class tables). Reading native records runs no Lua. Script components are asked each time.
+class LoadedHooks {
+public:
+  binding::Object find(lua_State* L, Component& component) {
+    const std::type_info& kind = typeid(component);
+    if (kind == typeid(LuaComponent)) return component.luaField(L, "loaded");
+    for (const auto& [known, hook] : kinds_) {
+      if (*known == kind) return hook;
+    }
+    binding::detail::TypeInfo* type = binding::detail::findType(kind);
+    if (type == nullptr || !binding::detail::pushSharedMember(L, *type, "loaded")) return component.luaField(L, "loaded");
+    binding::Object hook(L, -1);
+    lua_pop(L, 1);
+    kinds_.emplace_back(&kind, hook);
+    return hook;
+  }
+  void forget() { kinds_.clear(); }
+
+private:
+  absl::InlinedVector<std::pair<const std::type_info*, binding::Object>, 8> kinds_;
+};
+
+void deserializeEntity(Entity& entity, ReadStream& in, bool scriptPass, LoadedHooks& hooks) {
+  LOG_DEBUG << "Deserializing Entity=" << entity.id << " : " << prefabName(entity);
   const uint8_t count = in.read<uint8_t>();
   for (uint32_t i = 0; i < count && !in.failed(); ++i) {
     const uint32_t cid = in.read<uint32_t>();
     if (in.failed()) break;
-    Component* component = findComponent(cid);
+    Component* component = entity.findComponent(cid);
     if (component == nullptr || inScriptPass(*component) != scriptPass) {
       // Saved with a component its prefab no longer has: its record cannot be measured, so the
       // rest of this entity's section is passed over and the prefab's values stand.
-      LOG_WARN << "Loading " << toString(*this) << ": no component " << cid << " to read; the rest of its record is skipped";
+      LOG_WARN << "Loading " << toString(entity) << ": no component " << cid << " to read; the rest of its record is skipped";
       return;
     }
     if (scriptPass) {
@@ -100,13 +126,14 @@ void Entity::deserialize(ReadStream& in, bool scriptPass) {
       component->toLua(L).push(L);
       in.deserialize(L, -1);
       lua_pop(L, 1);
+      hooks.forget();  // the script's own deserialize ran
     } else {
       try {
         component->deserialize(in);
       } catch (const std::exception& error) {
         // A damaged record: the component keeps what it had, the rest of the entity's section is
         // passed over.
-        LOG_WARN << "Loading " << toString(*this) << ": damaged " << component->getType() << " record (" << error.what()
+        LOG_WARN << "Loading " << toString(entity) << ": damaged " << component->getType() << " record (" << error.what()
                  << "); the rest of its record is skipped";
         return;
       }
@@ -115,12 +142,21 @@ void Entity::deserialize(ReadStream& in, bool scriptPass) {
   }
   if (scriptPass) return;
   // Components that are not saved rebuild their state in `loaded`.
-  for (auto& [cid, component] : components) {
+  for (auto& [cid, component] : entity.components) {
     if (component->isSerializable()) continue;
     lua_State* L = luaState();
-    binding::Object loaded = component->luaField(L, "loaded");
-    if (loaded.valid()) callLua("Failed to call loaded", binding::ProtectedFunction(loaded), component->toLua(L));
+    binding::Object loaded = hooks.find(L, *component);
+    if (!loaded.valid()) continue;
+    callLua("Failed to call loaded", binding::ProtectedFunction(loaded), component->toLua(L));
+    hooks.forget();
   }
+}
+
+}  // namespace
+
+void Entity::deserialize(ReadStream& in, bool scriptPass) {
+  LoadedHooks hooks;
+  deserializeEntity(*this, in, scriptPass, hooks);
 }
 
 namespace {
@@ -408,6 +444,7 @@ void EntityManager::deserialize(ReadStream& in) {
   }
 
   const uint64_t batches = in.read<uint64_t>();
+  LoadedHooks hooks;
   for (uint64_t g = 0; g < batches && !in.failed() && !in.atPartitionEnd(); ++g) {
     const uint64_t start = in.read<uint32_t>() + first;
     const uint64_t end = in.read<uint32_t>() + first;
@@ -417,7 +454,7 @@ void EntityManager::deserialize(ReadStream& in) {
       if (fate[k] == Entry::Absent) continue;
       in.partition();
       if (fate[k] == Entry::Present) {
-        if (Entity* entity = get(loaded[k])) entity->deserialize(in, g == 0);
+        if (Entity* entity = get(loaded[k])) deserializeEntity(*entity, in, g == 0, hooks);
       }
       in.merge();
     }

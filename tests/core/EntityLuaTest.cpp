@@ -1,6 +1,7 @@
 #include "EntityFixture.h"
 
 #include "base/LuaState.h"
+#include "base/stream/DataStream.h"
 #include "core/PrefabComponent.h"
 #include "scripting/LuaApi.h"
 #include "scripting/Sol.h"
@@ -77,6 +78,61 @@ TEST_F(EntityLua, CreateListenersFromLuaOnThePrototype) {
   lua("EntityManager.create('unit') EntityManager.create('unit')");
   EXPECT_EQ(lua("return table.concat(created, ',')"), "3,4");
   lua("created = nil");
+}
+
+// A script keeps an entity while the store frees it: every later use of the kept value raises the
+// same error, while the store's entities (a loaded one may have the very same id) work as before.
+TEST_F(EntityLua, AKeptEntityIsCheckedOnEveryUse) {
+  struct Case {
+    const char* name;
+    void (*free)(EntityManager& manager);
+  };
+  const Case cases[] = {
+      {"load",
+       [](EntityManager& manager) {
+         WriteStream out;
+         out.writeHandles();
+         manager.serialize(out);
+         ReadStream in(out.data(), out.size());
+         ASSERT_TRUE(in.readHandles());
+         manager.deserialize(in);
+         EXPECT_FALSE(in.failed());
+       }},
+      {"destroy",
+       [](EntityManager& manager) {
+         manager.destroy(3);
+         manager.cleanup();
+       }},
+      {"reset", [](EntityManager& manager) { manager.resetWithPrefabs(); }},
+  };
+  const std::string destroyed = "bad argument #1 (Entity expected, got a destroyed Entity)";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(lua("e = EntityManager.create('unit') a = EntityManager.get(3) return e == a and e.id"), "3");
+    c.free(manager());
+    for (const char* use : {"return e.id", "return e:contains(1)", "return e.testStats", "return tostring(e)",
+                            "e.isSerializable = false", "return e:getPrefab()", "return EntityManager.create(e)"}) {
+      const std::string result = lua(use);
+      EXPECT_NE(result.find(destroyed), std::string::npos) << use << ": " << result;
+    }
+    EXPECT_EQ(lua("return e == a and e ~= EntityManager.get(3)"), "true");
+    if (manager().has(3)) {
+      EXPECT_EQ(lua("b = EntityManager.get(3) return b.id .. ' ' .. tostring(b.isSerializable)"), "3 true");
+    }
+    lua("e = nil a = nil b = nil collectgarbage()");
+    manager().resetWithPrefabs();
+  }
+}
+
+// Entities reach scripts before their slot holds them (onCreate); those references stay good.
+TEST_F(EntityLua, AnEntityKeptFromItsCreationStaysUsable) {
+  lua("Prefab.get('unit').onCreate:listen(function(entity) e = entity return true end)");
+  lua("EntityManager.create('unit')");
+  EXPECT_EQ(lua("return e.id .. ' ' .. tostring(e == EntityManager.get(3))"), "3 true");
+  lua("EntityManager.destroy(3)");
+  EXPECT_EQ(lua("return e.id"), "3");  // until the frame's cleanup
+  manager().cleanup();
+  EXPECT_NE(lua("return e.id").find("got a destroyed Entity"), std::string::npos);
 }
 
 TEST_F(EntityLua, ScriptSystemsAreCalledAsMethods) {

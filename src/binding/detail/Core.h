@@ -28,6 +28,44 @@ struct TypeInfo;
 struct ContainerOps;
 struct FunctionData;
 
+// Whether a tracked object still lives, shared by the object and every Lua reference to it; freed
+// when none of them holds it any more.
+struct Tracker {
+  bool live;
+  uint32_t holders;
+};
+void releaseTracker(Tracker* tracker);
+
+}  // namespace detail
+
+// A base for classes whose objects scripts may keep past their life (entities, which their store
+// frees and makes anew): Lua refers to such an object through a tracker that the object clears
+// when it goes, so a script using a kept reference afterwards gets an error, never freed memory.
+// The object and the Lua states that refer to it belong to one thread.
+class Tracked {
+public:
+  Tracked() = default;
+  Tracked(const Tracked&) noexcept {}  // a copy is another object
+  Tracked& operator=(const Tracked&) noexcept { return *this; }
+  ~Tracked() {
+    if (tracker_ != nullptr) {
+      tracker_->live = false;
+      detail::releaseTracker(tracker_);
+    }
+  }
+
+  // Made on first use.
+  detail::Tracker& tracker() const {
+    if (tracker_ == nullptr) tracker_ = new detail::Tracker{true, 1};
+    return *tracker_;
+  }
+
+private:
+  mutable detail::Tracker* tracker_ = nullptr;
+};
+
+namespace detail {
+
 // A base class of a bound type: how to find its record and how to move a pointer up to it.
 struct BaseLink {
   TypeInfo* (*type)();
@@ -46,6 +84,8 @@ struct TypeInfo {
   const ContainerOps* container = nullptr;  // set for engine lists and maps
   // For types derived from enable_shared_from_this: the owner of an object of this type.
   std::shared_ptr<void> (*sharedFromThis)(void* object) = nullptr;
+  // For types derived from Tracked: the tracker of an object of this type.
+  Tracker& (*tracker)(void* object) = nullptr;
   BaseLink bases[MaxBases] = {};
   std::atomic<int> baseCount{0};
   // Registry keys of the type's two metatables: boxes that own a non-trivial object need __gc,
@@ -62,7 +102,8 @@ TypeInfo& typeOf() {
 }
 
 // Every userdata the binding makes starts with a Box. `object` points at the C++ object, which is
-// of type `type` (the most-derived registered type when the object was pushed).
+// of type `type` (the most-derived registered type when the object was pushed). A reference to a
+// tracked object has `destroy` dropTracked and the object's tracker right after the box.
 struct Box {
   static constexpr uint64_t Magic = 0x74766f72626f7831ull;
   uint64_t magic;
@@ -73,6 +114,17 @@ struct Box {
 
 // The box of a userdata made by the binding, or null for any other value.
 Box* toBox(lua_State* L, int index);
+void dropTracked(Box* box);
+// The tracker of a reference to a tracked object, else null.
+inline Tracker* trackerOf(const Box& box) {
+  return box.destroy == &dropTracked ? *reinterpret_cast<Tracker* const*>(&box + 1) : nullptr;
+}
+inline bool isGone(const Box& box) {
+  const Tracker* tracker = trackerOf(box);
+  return tracker != nullptr && !tracker->live;
+}
+// The object of the box; null when it refers to a tracked object that is gone.
+inline void* boxObject(const Box& box) { return isGone(box) ? nullptr : box.object; }
 // `object` moved to `wanted` through the base lists, or null when it is not one.
 void* castTo(TypeInfo& type, void* object, TypeInfo& wanted);
 // The object at `index` as `wanted`; throws Error naming the argument when it is not one.

@@ -109,6 +109,12 @@ TypeInfo& typeFor() {
     }, true);
     (void)once;
   }
+  if constexpr (std::is_base_of_v<Tracked, U>) {
+    static const bool once = (info.tracker = [](void* object) -> Tracker& {
+      return static_cast<U*>(object)->tracker();
+    }, true);
+    (void)once;
+  }
   return info;
 }
 
@@ -170,7 +176,7 @@ std::shared_ptr<T> sharedAt(lua_State* L, int index) {
   V* object = static_cast<V*>(objectAt(L, index, typeFor<V>()));
   const Box& box = *toBox(L, index);
   if (const std::shared_ptr<void>* owner = sharedOwner(box)) return std::shared_ptr<T>(*owner, object);
-  if (box.type->sharedFromThis) return std::shared_ptr<T>(box.type->sharedFromThis(box.object), object);
+  if (box.type->sharedFromThis) return std::shared_ptr<T>(box.type->sharedFromThis(boxObject(box)), object);
   throw Error(std::string("bad argument #") + std::to_string(index) + " (" + typeFor<V>().displayName() +
               " is not held by a shared pointer)");
 }
