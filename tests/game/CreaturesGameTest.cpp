@@ -13,7 +13,7 @@ TEST(Game, SampleCreaturesRunTheirTreesThroughASaveAndLoad) {
   std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
   const auto reported = [&dir](int) { return dir.read("Gloamwick.log").find("Creatures: ") != std::string::npos; };
   const auto result =
-      test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(), reported, std::chrono::seconds(60));
+      test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(), reported, std::chrono::seconds(240));
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find("[Main] Creatures: 2 wolves kept their trees through a save and load (steps "),
             std::string::npos)

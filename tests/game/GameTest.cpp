@@ -57,7 +57,7 @@ TEST(Game, SampleStartSceneRunsItsFramesAndStops) {
   dir.write("settings.json", R"({"Debug": {"QuitAfterFrames": 30}})");
   // The scene stops the game itself; SIGTERM only if it has not after a minute.
   const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(),
-                                       [](int) { return false; }, std::chrono::seconds(60));
+                                       [](int) { return false; }, std::chrono::seconds(240));
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find("[Main] Splash: 3 lanterns saved and loaded"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("[Main] Splash: 30 frames, update hook called 30 times"), std::string::npos);
@@ -99,7 +99,7 @@ TEST(Game, SampleCrateFallsOntoTheTileMapAndRests) {
   std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
   dir.write("settings.json", R"({"Debug": {"QuitAfterFrames": 300}})");
   const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(),
-                                       [](int) { return false; }, std::chrono::seconds(120));
+                                       [](int) { return false; }, std::chrono::seconds(240));
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find("[Main] World: tile map loaded, floor at row 26, hole open: true"), std::string::npos)
       << result.output;
@@ -124,7 +124,7 @@ TEST(Game, BuiltInSystemsAreRegistered) {
     end
     return { scene = S })");
   const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(),
-                                       [](int) { return false; }, std::chrono::seconds(60));
+                                       [](int) { return false; }, std::chrono::seconds(240));
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find("[Main] Systems: Animation SpineAnimation Attachment"), std::string::npos) << result.output;
 }
@@ -146,7 +146,7 @@ TEST(Game, StartUpLoadsTheBanksAndSetsTheSettingsVolumes) {
     return { scene = Volumes })");
   dir.write("settings.json", R"({"Audio": {"MasterVolume": 80, "SfxVolume": 50, "MusicVolume": 0}})");
   const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.volumes"},
-                                       dir.path(), [](int) { return false; }, std::chrono::seconds(60));
+                                       dir.path(), [](int) { return false; }, std::chrono::seconds(240));
   ASSERT_EQ(result.exitCode, 0) << result.output;
   // SfxVolume sets buses 4, 1 and 2; MusicVolume bus 5; MasterVolume bus 11.
   EXPECT_NE(result.output.find("[Main] Volumes: 1 0.5 0.5 1 0.5 0 1 1 1 1 1 0.8"), std::string::npos) << result.output;

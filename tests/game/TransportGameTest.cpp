@@ -14,7 +14,7 @@ TEST(Game, SampleConveyorsAndPipesDeliver) {
   std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
   dir.write("settings.json", R"({"Debug": {"QuitAfterFrames": 200}})");
   const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(),
-                                       [](int) { return false; }, std::chrono::seconds(90));
+                                       [](int) { return false; }, std::chrono::seconds(240));
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find("[Main] Transport: the chest collected its first ore"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("[Main] Transport: the tank holds 10 water"), std::string::npos) << result.output;

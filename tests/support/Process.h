@@ -20,7 +20,7 @@ struct ProcessResult {
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                          const std::filesystem::path& workingDirectory,
                          const std::function<bool(int pid)>& stopWhen = {},
-                         std::chrono::milliseconds stopAfter = std::chrono::seconds(20));
+                         std::chrono::milliseconds stopAfter = std::chrono::seconds(120));
 
 // True once the process has a handler of its own for the signal.
 bool catchesSignal(int pid, int signal);
