@@ -3,6 +3,7 @@
 #include "file/Paths.h"
 #include "file/VirtualFileSystem.h"
 
+#include <algorithm>
 #include <cctype>
 #include <deque>
 #include <filesystem>
@@ -30,6 +31,10 @@ int64_t enumerate(IVirtualFileSystem& fileSystem, std::string_view start, const 
     const std::string directory = std::move(queue.front());
     queue.pop_front();
     if (fileSystem.list(directory, &files, &directories) != 0) return -1;
+    // Listings follow the file system's hash order, which differs from run to run: walk by name so
+    // what is loaded from a folder (prefabs and their ids among it) comes in the same order each time.
+    std::sort(files.begin(), files.end(), [](const FileInfo& a, const FileInfo& b) { return a.name < b.name; });
+    std::sort(directories.begin(), directories.end());
     if (onDirectory && onDirectory(directory, directoryUser) != 0) return -1;
     for (const FileInfo& file : files) {
       if (pattern && !matchesPattern(*pattern, file.name)) continue;

@@ -24,9 +24,10 @@ using DirectoryCallback = std::function<int64_t(const std::string& path, uint64_
 inline constexpr uint64_t Recursive = 1;
 
 // Breadth first from `start` (a directory, with or without its trailing '/'): every file of a
-// directory is reported before any file of its subdirectories. Files whose names do not match
-// `pattern` are skipped. 0 when the walk ran to its end, -1 when a listing failed or a callback
-// stopped it. Each listing takes the file system's lock once; callbacks run without it.
+// directory is reported before any file of its subdirectories, each directory's files and
+// subdirectories in name order. Files whose names do not match `pattern` are skipped. 0 when the
+// walk ran to its end, -1 when a listing failed or a callback stopped it. Each listing takes the
+// file system's lock once; callbacks run without it.
 int64_t enumerate(IVirtualFileSystem& fileSystem, std::string_view start, const FileCallback& onFile,
                   uint64_t user = 0, std::optional<std::string_view> pattern = std::nullopt, uint64_t flags = 0,
                   const DirectoryCallback& onDirectory = {}, uint64_t directoryUser = 0);

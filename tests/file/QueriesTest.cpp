@@ -71,6 +71,15 @@ TEST_F(Walk, BreadthFirstReportsEveryFileOfADirectoryBeforeItsSubdirectories) {
   EXPECT_TRUE(one < std::min(four, five) || one > std::max(four, five));
 }
 
+// The listing's own order follows a hash of the names; the walk gives them by name, so loads from a
+// folder (prefab ids among them) come out the same on every run.
+TEST_F(Walk, ReportsEachDirectoryInNameOrder) {
+  EXPECT_EQ(walk("", std::nullopt, Recursive), 0);
+  EXPECT_EQ(reported, (Names{"Notes.TXT", "image.png", "top.txt", "a/one.txt", "b/five.lua", "b/four.txt",
+                             "a/deep/two.txt", "a/deep/deeper/three.txt"}));
+  EXPECT_EQ(directories, (Names{"", "a/", "b/", "a/deep/", "a/deep/deeper/"}));
+}
+
 TEST_F(Walk, PatternsMatchNamesWithoutCase) {
   EXPECT_EQ(walk("", "*.txt", Recursive), 0);
   EXPECT_EQ(sorted(reported), (Names{"Notes.TXT", "a/deep/deeper/three.txt", "a/deep/two.txt", "a/one.txt",

@@ -1,6 +1,10 @@
 -- Moss: an overlay on soil with air beside it. It creeps along the surface and now and then
 -- spreads to a patch up and left of itself.
-Prefab.getCurrent():addFoliage({
+local foliage = Prefab.getCurrent()
+-- Its art: the foliage layer draws it as a tile of one 16 x 16 frame.
+foliage:addRender("tile_moss")
+foliage:addTile({ autotiling = AutotilingType.NEVER, frameSize = PixelVector.new(16, 16), isSlopeable = false })
+foliage:addFoliage({
   type = FoliageType.Overlay,
   priority = FoliagePriority.Low,
   timeRange = IntRange.new(16, 64),

@@ -1,4 +1,4 @@
 -- The garden's ground: a tile type that moss covers and vines hang from.
 local soil = Prefab.getCurrent()
-soil:addRender("gloam", { layer = 1 })
-soil:addTile({ tags = { "soil" } })
+soil:addRender("tile_stone")
+soil:addTile({ tags = { "soil" }, autotiling = AutotilingType.NEVER, frameSize = PixelVector.new(16, 16), isSlopeable = false })
