@@ -25,6 +25,7 @@
 #include "base/math/Range.h"
 #include "base/math/Rect.h"
 #include "base/math/Vector.h"
+#include "core/terraform/BiomeType.h"
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
@@ -41,20 +42,6 @@ namespace torvo {
 
 class ReadStream;
 class WriteStream;
-
-// Bit set of the biomes a level may be placed in.
-enum class BiomeType : int32_t {
-  None = 0,
-  Start = 1,
-  Fire = 2,
-  Earth = 4,
-  Water = 8,
-  Wind = 16,
-  Sky = 32,
-  Underground = 64,
-  Elemental = 30,
-  All = 127,
-};
 
 // Tile directions named in tileset custom data; Count means none given.
 enum class TileDirection : uint8_t { Up = 0, Right = 1, Down = 2, Left = 3, Count = 4 };

@@ -8,11 +8,11 @@
 #include "base/math/Rect.h"
 #include "base/math/Vector.h"
 #include "binding/Binding.h"
-
-#include <map>
+#include "core/terraform/BiomeType.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -20,19 +20,6 @@ namespace torvo::terraform {
 
 // A region is a square of this many tiles; the grid is stored row by row.
 inline constexpr int32_t RegionTiles = 192;
-
-enum class BiomeType : uint32_t {
-  None = 0,
-  Start = 1,
-  Fire = 2,
-  Earth = 4,
-  Water = 8,
-  Wind = 16,
-  Sky = 32,
-  Underground = 64,
-  Elemental = 30,
-  All = 127,
-};
 
 enum class CavernType : uint32_t { None, Empty, Mossy, Fire, Earth, Water, Wind, Miasma, Mana };
 

@@ -29,17 +29,6 @@ constexpr std::array<std::array<uint8_t, 16>, 2> PipeFrames{{
 
 bool tubeLike(const TransportTile& cell) { return cell.isTube(); }
 
-float depthOf(uint16_t depth) { return -static_cast<float>(depth) / 1024.0f; }
-
-// The first chunk of a view edge and one past the last, within 0 .. chunks.
-std::pair<int32_t, int32_t> chunkSpan(float start, float extent, int32_t chunks) {
-  const float first = std::floor(start / ChunkPixels);
-  const int32_t from = std::isfinite(first) ? static_cast<int32_t>(std::clamp(first, 0.0f, static_cast<float>(chunks))) : 0;
-  const float count = std::ceil(extent / ChunkPixels) + 1.0f;
-  const int32_t span = std::isfinite(count) ? static_cast<int32_t>(std::clamp(count, 0.0f, static_cast<float>(chunks))) : 0;
-  return {from, std::min(from + span, chunks)};
-}
-
 }  // namespace
 
 void releaseBatch(TransportBatch& batch) {
@@ -153,8 +142,8 @@ void TransportSystem::draw(const Rect& view) {
   if (width <= 0 || height <= 0 || cells.empty()) return;
   profiler::Zone zone("Transport Draw");
   visibleChunks.clear();
-  const auto [x0, x1] = chunkSpan(view.x, view.width, chunksX());
-  const auto [y0, y1] = chunkSpan(view.y, view.height, chunksY());
+  const auto [x0, x1] = chunkSpan(view.x, view.width, ChunkPixels, chunksX());
+  const auto [y0, y1] = chunkSpan(view.y, view.height, ChunkPixels, chunksY());
   absl::flat_hash_map<uint32_t, TransportDirtyGroup> groups;
   for (int32_t cx = x0; cx < x1; ++cx) {
     for (int32_t cy = y0; cy < y1; ++cy) {

@@ -14,15 +14,6 @@ namespace {
 
 constexpr float ChunkPixels = TileMap::ChunkSize * 16.0f;
 
-// The first chunk of a view edge and one past the last, within 0 .. chunks.
-std::pair<int32_t, int32_t> chunkSpan(float start, float extent, int32_t chunks) {
-  const float first = std::floor(start / ChunkPixels);
-  const int32_t from = std::isfinite(first) ? static_cast<int32_t>(std::clamp(first, 0.0f, static_cast<float>(chunks))) : 0;
-  const float count = std::ceil(extent / ChunkPixels) + 1.0f;
-  const int32_t span = std::isfinite(count) ? static_cast<int32_t>(std::clamp(count, 0.0f, static_cast<float>(chunks))) : 0;
-  return {from, std::min(from + span, chunks)};
-}
-
 uint16_t vertexBuffer(const std::vector<TileVertex>& vertices) {
   if (vertices.empty()) return 0xFFFF;
   const uint32_t bytes = static_cast<uint32_t>(vertices.size() * sizeof(TileVertex));
@@ -74,8 +65,8 @@ TileChunkBatch buildBatch(const TileMap& map, const TileGroup& group) {
 void TileMap::draw(const Rect& view) {
   if (width <= 0 || height <= 0 || tiles.empty()) return;
   profiler::Zone zone("Tile Map Draw");
-  const auto [x0, x1] = chunkSpan(view.x, view.width, chunksX());
-  const auto [y0, y1] = chunkSpan(view.y, view.height, chunksY());
+  const auto [x0, x1] = chunkSpan(view.x, view.width, ChunkPixels, chunksX());
+  const auto [y0, y1] = chunkSpan(view.y, view.height, ChunkPixels, chunksY());
   visibleChunks.clear();
   absl::flat_hash_map<uint32_t, TileGroup> groups;
   for (int32_t cx = x0; cx < x1; ++cx) {
