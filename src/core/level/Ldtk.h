@@ -26,6 +26,7 @@
 #include "base/math/Rect.h"
 #include "base/math/Vector.h"
 #include "core/terraform/BiomeType.h"
+#include "core/transport/TransportTypes.h"
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
@@ -43,8 +44,7 @@ namespace torvo {
 class ReadStream;
 class WriteStream;
 
-// Tile directions named in tileset custom data; Count means none given.
-enum class TileDirection : uint8_t { Up = 0, Right = 1, Down = 2, Left = 3, Count = 4 };
+// Tile directions named in tileset custom data are TileDirection values; Count means none given.
 
 // A "Color" field: 0xRRGGBB.
 struct LdtkColor {
@@ -116,10 +116,6 @@ struct LdtkEntity {
   std::vector<std::string> tags;
 
   LdtkField& getField(HashedString name) { return fields.get(name); }
-};
-
-struct TileVectorHash {
-  size_t operator()(const TileVector& v) const { return absl::HashOf(v.x, v.y); }
 };
 
 struct LdtkLayer {

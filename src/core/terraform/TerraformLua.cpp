@@ -1,6 +1,9 @@
 #include "core/terraform/Image.h"
 #include "core/terraform/Layers.h"
+#include "core/terraform/LevelStamp.h"
+#include "core/terraform/Placement.h"
 #include "core/terraform/Regions.h"
+#include "core/terraform/Resources.h"
 #include "core/terraform/Terrain.h"
 #include "core/world/TileMap.h"
 #include "core/terraform/WorldModel.h"
@@ -93,6 +96,14 @@ void lua_expose_usertypes_Terraform(binding::StateView state) {
       .fn("generateCaveEntrances", &generateCaveEntrances)
       .fn("applyTileWithPerlinNoise", &applyTileWithPerlinNoise)
       .fn("applySurfaceTileToBiome", &applySurfaceTileToBiome)
+      .fn("disallowResources", &disallowResources)
+      .fn("spreadRegionResources", &spreadRegionResources)
+      .fn("createEntitiesInCavern", &createEntitiesInCavern)
+      .fn("spreadMonsterSpawner", &spreadMonsterSpawner)
+      .fn("spreadAncientTech", &spreadAncientTech)
+      .fn("placeFoliageInCavern", &placeFoliageInCavern)
+      .fn("simulateFoliage", &simulateFoliage)
+      .fn("applyLdtkLevel", &applyLdtkLevel)
       .fn("applyImage", &applyImage);
 }
 
