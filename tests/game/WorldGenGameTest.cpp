@@ -9,15 +9,19 @@
 namespace torvo {
 namespace {
 
-// The sample generation scene: a world from a seed while frames go on and the progress is drawn;
-// the same seed gives the same world in another process.
+// The sample generation scene: a populated world from a seed while frames go on and the progress
+// is drawn, with ore veins, wellsprings, foliage and the camp stamped from its level; the same
+// seed gives the same world in another process.
 TEST(Game, SampleWorldGenerationFinishesWhileFramesGoOnAndFollowsItsSeed) {
   test::TempDir dir;
   std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
-  dir.write("settings.json", R"({"World": {"WorldSeed": 99}})");
+  dir.write("settings.json", R"({"World": {"WorldSeed": 99}, "Debug": {"QuitAfterFrames": 3}})");
   const std::regex pattern(R"(Worldgen: seed 99 generated in (\d+) frames, progress drawn (\d+) times, surface rows ([\d -]+))");
-  std::string rows[2];
-  for (std::string& surface : rows) {
+  const std::regex populated(R"(Worldgen: populated with (\d+) ore cells in (\d+) veins, (\d+) wellsprings, (\d+) entities, )"
+                             R"((\d+) sampled foliage cells, camp at \((\d+), (\d+)\) with (\d+) tiles)");
+  std::string rows[2], census[2];
+  for (int run = 0; run < 2; ++run) {
+    std::string& surface = rows[run];
     const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.worldgen"},
                                          dir.path(), [](int) { return false; }, std::chrono::seconds(240));
     ASSERT_EQ(result.exitCode, 0) << result.output;
@@ -26,8 +30,21 @@ TEST(Game, SampleWorldGenerationFinishesWhileFramesGoOnAndFollowsItsSeed) {
     EXPECT_GT(std::stoi(found[1]), 2) << found[0];
     EXPECT_GT(std::stoi(found[2]), 1) << found[0];
     surface = found[3];
+    std::smatch world;
+    ASSERT_TRUE(std::regex_search(result.output, world, populated)) << result.output;
+    census[run] = world[0];
+    EXPECT_GT(std::stoi(world[1]), 0) << world[0];  // ore cells
+    EXPECT_GT(std::stoi(world[3]), 0) << world[0];  // wellsprings
+    EXPECT_GT(std::stoi(world[4]), std::stoi(world[3])) << world[0];  // crystals, dens and tech besides
+    EXPECT_GT(std::stoi(world[5]), 0) << world[0];  // foliage
+    EXPECT_EQ(world[8], "32") << world[0];          // every tile of the camp's walls and floor
+    EXPECT_NE(result.output.find("Placing POI Woodcutter_camp at (" + std::string(world[6]) + ", " + std::string(world[7]) + ", 16, 8)"),
+              std::string::npos);
+    for (const char* fault : {"terraform.", "Error creating", "Error placing", "Unknown prefab"})
+      EXPECT_EQ(result.output.find(fault), std::string::npos) << fault << "\n" << result.output;
   }
   EXPECT_EQ(rows[0], rows[1]);
+  EXPECT_EQ(census[0], census[1]);
   EXPECT_NE(rows[0].find_first_not_of("- "), std::string::npos);
 }
 

@@ -1,2 +1,6 @@
--- An item kind: stone, in stacks of 20.
-Prefab.getCurrent():addItem({ stack = 20, categories = { "material" } })
+-- An item kind: stone, in stacks of 20. Also a tile type: the host rock that world generation
+-- grows around ore veins.
+local stone = Prefab.getCurrent()
+stone:addItem({ stack = 20, categories = { "material" } })
+stone:addRender("tile_stone")
+stone:addTile({ autotiling = AutotilingType.NEVER, frameSize = PixelVector.new(16, 16), isSlopeable = false, friction = 0.8 })

@@ -1,0 +1,4 @@
+-- Ancient tech tangled in roots: world generation puts one into a cavern of every region.
+local tech = Prefab.getCurrent()
+tech:addTransform()
+tech:addRender("gem_2", { layer = 2 })

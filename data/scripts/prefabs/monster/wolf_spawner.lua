@@ -1,0 +1,4 @@
+-- A den that wolves come out of: world generation puts one in most regions.
+local den = Prefab.getCurrent()
+den:addTransform()
+den:addRender("flame", { layer = 2 })
