@@ -67,7 +67,7 @@ public:
   void setClass(uint64_t hash);
   void clearClass() { setClass(uint64_t{0}); }
 
-  void setState(uint8_t state);
+  virtual void setState(uint8_t state);
   uint8_t getState() const { return state_; }
   bool isVisible() const { return (state_ & ElementState::Visible) != 0; }
   bool isHighlighted() const { return (state_ & ElementState::Highlighted) != 0; }
