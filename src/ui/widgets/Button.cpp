@@ -4,6 +4,7 @@
 #include "system/render/Renderer.h"
 #include "ui/Model.h"
 #include "ui/Quads.h"
+#include "ui/screens/UIManager.h"
 #include "ui/widgets/TextMeasure.h"
 
 #include <SDL2/SDL_events.h>
@@ -157,13 +158,16 @@ void Button::parentHidden() {
   refreshAttributes();
 }
 
+// A disabled button still highlights but offers no pointing cursor.
 void Button::highlight() {
   if (isHighlighted()) return;
+  if (isEnabled()) if (UIManager* ui = UIManager::getInstance()) ui->setCursor(CursorType::Point);
   Element::highlight();
 }
 
 void Button::unhighlight() {
   if (!isHighlighted()) return;
+  if (UIManager* ui = UIManager::getInstance()) ui->setCursor(CursorType::Basic);
   Element::unhighlight();
 }
 

@@ -7,6 +7,7 @@
 #include "system/render/Renderer.h"
 #include "ui/Model.h"
 #include "ui/Quads.h"
+#include "ui/screens/UIManager.h"
 #include "ui/widgets/TextMeasure.h"
 
 #include <algorithm>
@@ -373,11 +374,13 @@ void EditLabel::parentHidden() { setFocus(false); }
 
 void EditLabel::highlight() {
   if (isHighlighted()) return;
+  if (UIManager* ui = UIManager::getInstance()) ui->setCursor(CursorType::TextInput);
   Element::highlight();
 }
 
 void EditLabel::unhighlight() {
   if (!isHighlighted()) return;
+  if (UIManager* ui = UIManager::getInstance()) ui->setCursor(CursorType::Basic);
   Element::unhighlight();
 }
 
