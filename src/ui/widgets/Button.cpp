@@ -161,7 +161,8 @@ void Button::parentHidden() {
 // A disabled button still highlights but offers no pointing cursor.
 void Button::highlight() {
   if (isHighlighted()) return;
-  if (isEnabled()) if (UIManager* ui = UIManager::getInstance()) ui->setCursor(CursorType::Point);
+  UIManager* ui = UIManager::getInstance();
+  if (ui != nullptr && isEnabled()) ui->setCursor(CursorType::Point);
   Element::highlight();
 }
 
