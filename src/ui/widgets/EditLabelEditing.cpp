@@ -116,7 +116,7 @@ bool EditLabel::insertFits(const std::string& piece) const {
 
 // Each typed character goes in while it fits; the first refused one ends the input.
 bool EditLabel::handleTextInput(const char* typed) {
-  if ((SDL_GetModState() & KMOD_CTRL) != 0) return false;
+  if ((SDL_GetModState() & KMOD_CTRL) != 0 || !utf8::isValid(typed)) return false;
   const std::string input = printable(typed);
   if (input.empty()) return false;
   const std::string before = edited_;
