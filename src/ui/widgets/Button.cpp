@@ -136,8 +136,7 @@ bool Button::handleEvent(PixelVector mouse, const SDL_Event& event) {
   if (mouse.x < area_.x || mouse.x >= area_.x + area_.width || mouse.y < area_.y || mouse.y >= area_.y + area_.height) {
     return false;
   }
-  setState(static_cast<uint8_t>(state_ | ElementState::Pressed));
-  refreshAttributes();
+  setState(static_cast<uint8_t>(state_ | ElementState::Pressed));  // refreshes the "pressed" styles
   return false;
 }
 
@@ -153,9 +152,7 @@ void Button::hoverLeave(PixelVector mouse) {
 }
 
 void Button::parentHidden() {
-  if (!isPressed()) return;
-  release();
-  refreshAttributes();
+  if (isPressed()) release();
 }
 
 // A disabled button still highlights but offers no pointing cursor.
