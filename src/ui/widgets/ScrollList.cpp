@@ -35,16 +35,24 @@ void ScrollList::changed(uint64_t count) {
   const bool resize = count != count_ && (count < rows || count_ < rows);
   setCount(count);
   const uint64_t shown = std::min(rows, count);
+  const std::vector<ElementPtr> ordered = ring();
   for (uint64_t k = 0; k < shown; ++k) {
-    const ElementPtr row = ringAt(k);
-    row->show();
-    populate(row, k);
+    ordered[k]->show();
+    populate(ordered[k], k);
   }
-  for (uint64_t k = shown; k < rows; ++k) ringAt(k)->hide();
+  for (uint64_t k = shown; k < rows; ++k) ordered[k]->hide();
   scrollIndex_ = 0;
   onIndexChanged.invoke(0);
   if (resize) resizeToElements(false);
   selectedIndex_ = {};
+}
+
+// Listeners may change the rows: every walk that reaches scripts goes over this copy.
+std::vector<ElementGroup::ElementPtr> ScrollList::ring() const {
+  std::vector<ElementPtr> ordered;
+  ordered.reserve(pool_.size());
+  for (uint64_t k = 0; k < poolSize(); ++k) ordered.push_back(ringAt(k));
+  return ordered;
 }
 
 // The head element takes the placement inside the list; the old head follows the old tail. Every
@@ -77,16 +85,19 @@ void ScrollList::scroll(int64_t delta) {
   if (newTop == top) return;
   const int64_t shift = newTop - top;
   const auto distance = static_cast<uint64_t>(shift < 0 ? -shift : shift);
+  const uint64_t firstItem = static_cast<uint64_t>(newTop);
   if (distance >= rows) {
     // A jump: every row gets a new item, the chain stays.
-    for (uint64_t k = 0; k < rows; ++k) populate(ringAt(k), static_cast<uint64_t>(newTop) + k);
+    const std::vector<ElementPtr> ordered = ring();
+    for (uint64_t k = 0; k < rows; ++k) populate(ordered[k], firstItem + k);
   } else {
-    const uint64_t oldList = listIndex_;
-    const uint64_t newRing = shift > 0 ? (listIndex_ + distance) % rows : (listIndex_ + rows - distance) % rows;
-    moveHead(newRing);
+    // Rows that come into view: below the old last row going down, the new top rows going up.
+    const std::vector<ElementPtr> before = ring();
+    moveHead(shift > 0 ? (listIndex_ + distance) % rows : (listIndex_ + rows - distance) % rows);
+    const std::vector<ElementPtr> after = ring();
     for (uint64_t k = 0; k < distance; ++k) {
-      if (shift > 0) populate(pool_[(oldList + k) % rows], scrollIndex_ + rows + k);
-      else populate(pool_[(newRing + k) % rows], static_cast<uint64_t>(newTop) + k);
+      if (shift > 0) populate(before[k], static_cast<uint64_t>(top) + rows + k);
+      else populate(after[k], firstItem + k);
     }
     relayout();
   }

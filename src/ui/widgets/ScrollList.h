@@ -91,6 +91,7 @@ public:
 private:
   uint64_t poolSize() const { return pool_.size(); }
   const ElementPtr& ringAt(uint64_t k) const { return pool_[(listIndex_ + k) % poolSize()]; }
+  std::vector<ElementPtr> ring() const;
   // The row showing the item at a navigation position, or null.
   ElementPtr rowOf(PixelVector item) const;
   void populate(const ElementPtr& row, uint64_t index);

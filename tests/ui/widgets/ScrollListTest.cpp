@@ -174,6 +174,22 @@ TEST_F(ScrollListTest, ClearAndRefill) {
   for (const auto& row : old) EXPECT_TRUE(std::find(list->getPool().begin(), list->getPool().end(), row) == list->getPool().end());
 }
 
+// A script that empties the list from its populate callback ends the walk safely.
+TEST_F(ScrollListTest, ListenerMayClearTheRows) {
+  list->changed(100);
+  list->onPopulateElement.listen([this](binding::Object, uint64_t) {
+    list->clear();
+    return true;
+  });
+  list->scroll(3);
+  EXPECT_TRUE(list->getPool().empty());
+  EXPECT_EQ(list->getTopItemIndex(), 3u);
+  list->scroll(5);
+  list->changed(4);
+  list->select({0, 2});
+  EXPECT_EQ(list->getItemIndex(7), 2u);  // without rows only the top index moves
+}
+
 TEST_F(ScrollListTest, ModelRestoresTheRing) {
   CaptureLog log;
   list->changed(100);
