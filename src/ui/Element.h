@@ -67,7 +67,7 @@ public:
   void setClass(uint64_t hash);
   void clearClass() { setClass(uint64_t{0}); }
 
-  void setState(uint8_t state);
+  virtual void setState(uint8_t state);
   uint8_t getState() const { return state_; }
   bool isVisible() const { return (state_ & ElementState::Visible) != 0; }
   bool isHighlighted() const { return (state_ & ElementState::Highlighted) != 0; }
@@ -102,7 +102,8 @@ public:
   PixelVector getPosition() const { return {area_.x, area_.y}; }
   PixelVector getSize() const { return {area_.width, area_.height}; }
   PixelVector getUnscaledSize() const { return unscaledSize_; }
-  void setPosition(int32_t x, int32_t y);
+  // Dialogs clamp to the window and dialogues keep a world anchor instead.
+  virtual void setPosition(int32_t x, int32_t y);
   void setPosition(PixelVector position) { setPosition(position.x, position.y); }
   void move(int32_t dx, int32_t dy) { setPosition(area_.x + dx, area_.y + dy); }
   void move(PixelVector delta) { move(delta.x, delta.y); }

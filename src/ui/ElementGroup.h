@@ -54,7 +54,7 @@ public:
   virtual void relayout();
 
   // The number of index entries erased (0 or 1).
-  size_t remove(const ElementPtr& child);
+  virtual size_t remove(const ElementPtr& child);
   virtual void clear();
   bool hasElement(const std::string& id) const;
   // The child with the id, or the group itself when there is none.

@@ -22,7 +22,7 @@ public:
   HashedString getTypeName() const override { return typeName(); }
 
   // The displayed (localized) text, and the key it came from.
-  const std::string& getText() const { return text_.value; }
+  virtual const std::string& getText() const { return text_.value; }
   const std::string& getKey() const { return key_; }
   // Localizes the key, lays the text out and marks the label changed.
   virtual void setText(const std::string& key);

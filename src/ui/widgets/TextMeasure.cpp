@@ -14,6 +14,10 @@ public:
   float kerning(const Text& text, char32_t previous, char32_t codePoint) override {
     return previous == 0 ? 0.0f : font::getKerning(font::sizedFontOf(text), previous, codePoint);
   }
+  float maxAdvance(const Text& text) override {
+    const auto sized = font::sizedFontOf(text);
+    return sized != font::InvalidHandle ? font::getMaxAdvance(sized) : 0.0f;
+  }
 };
 
 FontMeasure engineFonts;

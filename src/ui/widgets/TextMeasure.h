@@ -16,6 +16,8 @@ public:
   virtual bool hasFont(const Text& text) = 0;
   virtual float advance(const Text& text, char32_t codePoint) = 0;
   virtual float kerning(const Text& text, char32_t previous, char32_t codePoint) = 0;
+  // The widest advance of the text's font: what a text field reserves for one more character.
+  virtual float maxAdvance(const Text& text) = 0;
 };
 
 TextMeasure& textMeasure();

@@ -20,6 +20,7 @@ public:
   bool hasFont(const Text&) override { return true; }
   float advance(const Text&, char32_t c) override { return c == ' ' ? 5.0f : c == '\t' ? 20.0f : 10.0f; }
   float kerning(const Text&, char32_t, char32_t) override { return 0; }
+  float maxAdvance(const Text&) override { return 10.0f; }
 };
 
 }  // namespace torvo::test
