@@ -30,7 +30,9 @@ protected:
     dir.write("data/scripts/ui/corestyle.lua", R"(
 local cell = PixelRect.new(0, 0, 8, 8)
 local border = ExpandData.new(cell, cell, cell, cell, cell, cell, cell, cell, cell, PixelVector.new(8, 8))
-return { corestyle = { borderData = { dialog = border }, handleData = { dialog = border } } })");
+return { corestyle = { borderData = { dialog = border }, handleData = { dialog = border },
+                      dialogue = { dialogue = border }, dialogueOpen = { dialogue = border },
+                      fontSize = { label = 14 } } })");
     runLua(luaState(), "package.loaded['ui.corestyle'] = nil");
     ui.emplace();
   }
