@@ -9,6 +9,7 @@
 #include "profiler/Profiler.h"
 #include "scripting/LuaApi.h"
 #include "scripting/SdlEvents.h"
+#include "ui/screens/UIManager.h"
 
 #include <optional>
 
@@ -56,7 +57,8 @@ void SceneManager::load(std::string_view name) {
 
   EntityManager::instance().resetWithPrefabs();
   SystemManager::instance().reset();
-  // The UI's views, models and dialogues are cleared here once the UI manager exists.
+  // The old scene's screens go before the new scene builds its own.
+  if (UIManager* ui = UIManager::getInstance()) ui->clear();
 
   binding::State& state = luaState();
   binding::Object module = requireModule(state, name);

@@ -36,6 +36,7 @@
 #include "system/particles/ParticleSystems.h"
 #include "system/render/Renderer.h"
 #include "ui/UIEnums.h"
+#include "ui/screens/UIManager.h"
 
 #include <SDL2/SDL.h>
 
@@ -49,8 +50,8 @@ namespace torvo {
 namespace modules {
 // Everything the game itself needs running; the application module adds the process services.
 // Modules start in this order: the renderer (and what draws through it), audio, localization,
-// input, then the scene manager (a start scene builds its input contexts).
-Module Game("Game", {&FileSystem, &Var, &Renderer, &DebugRenderer, &Font, &Audio, &Locale, &Input, &Scene});
+// input, the UI, then the scene manager (a start scene builds its input contexts and screens).
+Module Game("Game", {&FileSystem, &Var, &Renderer, &DebugRenderer, &Font, &Audio, &Locale, &Input, &UI, &Scene});
 }  // namespace modules
 
 namespace {
@@ -174,6 +175,9 @@ int run() {
   resource::loadByKey(resource::ResourceType::Audio, HashString("audio/Desktop/Master.strings.bank"));
   const PixelVector windowSize = renderer.getSize();
   renderer.setCamera(Rect(0, 0, static_cast<float>(windowSize.x), static_cast<float>(windowSize.y)), 1.0f, Rect());
+  // The software cursor's regions exist once the textures are loaded.
+  UIManager& uiManager = *UIManager::getInstance();
+  uiManager.loadCursors();
   // Views made from now on take their sizes and fonts at the player's scales.
   ui::applyScaleSettings();
   applyVolumeSettings();
@@ -191,6 +195,14 @@ int run() {
 
   FrameRate frameRate(renderer);
   loop->setFrameRate(&frameRate);
+  // The UI pass: speech boxes, then the view stack, then the software cursor over everything.
+  renderer.addLayer(150, RenderPassTypes::UI, [&uiManager](Renderer& target, RenderLayer& layer, const PixelRect&) {
+    uiManager.drawDialogues(target, layer);
+  });
+  renderer.addLayer(200, RenderPassTypes::UI,
+                    [&uiManager](Renderer& target, RenderLayer& layer, const PixelRect&) { uiManager.draw(target, layer); });
+  renderer.addLayer(260, RenderPassTypes::UI,
+                    [&uiManager](Renderer& target, RenderLayer&, const PixelRect&) { uiManager.drawCursor(target); });
   renderer.addLayer(670, RenderPassTypes::Main, [](Renderer& target, RenderLayer&, const PixelRect&) {
     if (DebugRenderer* debug = DebugRenderer::instance()) debug->draw(target);
   });

@@ -19,6 +19,7 @@
 #include "system/render/Renderer.h"
 #include "system/world/TileMapManager.h"
 #include "system/worldgen/WorldGenerator.h"
+#include "ui/screens/UIManager.h"
 
 #include <SDL2/SDL.h>
 
@@ -87,10 +88,12 @@ void MainLoop::runFrame() {
   SceneManager* scenes = SceneManager::instance();
   SystemManager& systems = SystemManager::instance();
   InputManager* input = InputManager::instance();
+  UIManager* ui = UIManager::getInstance();
 
   file::process();
   file::processChanges();
   audio::update();
+  if (ui) ui->beginFrame();
   // World generation gets a slice of every frame, so frames go on while a world is made.
   WorldGenerator::updateAll(WorldGenerator::Clock::now() + std::chrono::milliseconds(8));
   if (scenes) scenes->updateStart(frame.time);
@@ -105,6 +108,8 @@ void MainLoop::runFrame() {
       systems.updateFixed(fixedStep_);
       if (scenes) scenes->updateFixed(fixedStep_);
     }
+    // The UI runs while paused too, with the frame's own time.
+    if (ui) ui->updateFixed(frame.time);
     callHook(updateFixed_, "updateFixedEvent Error", fixedStep_);
   }
 
@@ -115,6 +120,7 @@ void MainLoop::runFrame() {
   if (scenes) scenes->cleanup();
   EntityManager::instance().cleanup();
   TileMapManager::cleanup();
+  if (ui) ui->update(Vector(static_cast<float>(mouseX_), static_cast<float>(mouseY_)), frame.time);
 
   Renderer* renderer = Renderer::instance();
   if (frameRate_ && renderer) frameRate_->update(frame.time.microseconds, luaGlobalIsTrue("showDebugInfo"), renderer->getSize());
@@ -141,6 +147,9 @@ void MainLoop::handleEvents(bool paused) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_MOUSEMOTION) SDL_GetMouseState(&mouseX_, &mouseY_);
+    // The UI sees every event first; what it consumes goes no further.
+    UIManager* ui = UIManager::getInstance();
+    if (ui && ui->handleEvent(PixelVector(mouseX_, mouseY_), event)) continue;
     SceneManager* scenes = SceneManager::instance();
     if (!paused && scenes && scenes->handleEvent(Vector(static_cast<float>(mouseX_), static_cast<float>(mouseY_)), event))
       continue;

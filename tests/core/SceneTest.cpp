@@ -1,6 +1,7 @@
 #include "ScriptWorld.h"
 
 #include "support/CaptureLog.h"
+#include "ui/screens/UIManager.h"
 
 namespace torvo::test {
 namespace {
@@ -103,6 +104,22 @@ TEST_F(Scenes, ErrorsInSceneMethodsAreLoggedWithTheirContext) {
   EXPECT_EQ(log.lines[0].text.rfind("SceneManager::update error: ", 0), 0u);
   EXPECT_EQ(log.lines[1].text.rfind("Scene deactivate error: ", 0), 0u);
   EXPECT_EQ(calls(), "bad.create;bad.activate nil;next.create;next.activate nil");
+}
+
+// The old scene's screens are still there while it deactivates and gone before the next one is made.
+TEST_F(Scenes, ASceneSwitchClearsTheUi) {
+  UIManager ui;
+  const std::string registered = "local ok = pcall(UIManager.get, 'menu') calls[#calls + 1] = 'menu ' .. tostring(ok) ";
+  script("scenes/menu.lua", "local S = {}\nfunction S.create() local o = {}\n"
+                            "function o:activate() UIManager.createView({}, 'menu', 'menu', {}) end\n"
+                            "function o:deactivate() " + registered + "end\nreturn o end\nreturn { scene = S }\n");
+  script("scenes/next.lua", "local S = {}\nfunction S.create() " + registered + "return {} end\nreturn { scene = S }\n");
+  CaptureLog log;  // no ui.corestyle module here
+  scenes->load("scenes.menu");
+  EXPECT_EQ(ui.getViewStack().size(), 1u);
+  scenes->load("scenes.next");
+  EXPECT_EQ(calls(), "menu true;menu false");
+  EXPECT_TRUE(ui.getViewStack().empty());
 }
 
 }  // namespace

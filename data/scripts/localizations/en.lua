@@ -2,4 +2,5 @@
 -- under `locale`, and the setting Game.LocaleCode picks the current one.
 local english = Localization.new("English", "en")
 english:add("splash.lanterns", "Splash: {} lanterns saved and loaded", "splash")
+english:add("screens.welcome", "Welcome to Gloamwick", "screens")
 return { locale = english }

@@ -6,12 +6,13 @@
 -- grows in the small world of game.garden as its days pass. A conveyor loop carries ore into a
 -- chest and a pipe carries water into a tank (game.transport). With the settings entry
 -- QuitAfterFrames (an integer in any group of settings.json) it ends the game after that many
--- frames.
+-- frames. A dialog (game.screens) opens over the world.
 local creatures = require("game.creatures")
 local places = require("game.places")
 local transport = require("game.transport")
 local garden = require("game.garden")
 local scenery = require("game.scenery")
+local screens = require("game.screens")
 local world = require("game.world")
 
 local Splash = {}
@@ -93,6 +94,7 @@ function Splash:activate()
   self.garden = garden.start()
   self.transport = transport.start()
   self.scenery = scenery.start()
+  self.dialog = screens.open()
 end
 
 -- A crate falls onto the tile map once the wolves' store reload is behind (a reload makes every

@@ -48,15 +48,21 @@ CursorFunctionality cursorFunctionality(CursorType type) {
 
 void UIManager::loadCursors() {
   cursors_.assign(CursorTypeCount, nullptr);
+  bool reportedUnsupported = false;
   for (const CursorDefinition& definition : cursorDefinitions()) {
     const auto index = static_cast<size_t>(definition.type);
-    if (SDL_RWops* file = SDL_RWFromFile(definition.path.c_str(), "rb")) {
-      if (SDL_Surface* surface = SDL_LoadBMP_RW(file, 1)) {
-        cursors_[index] = SDL_CreateColorCursor(surface, definition.hotspot.x, definition.hotspot.y);
-        SDL_FreeSurface(surface);
+    SDL_RWops* file = SDL_RWFromFile(definition.path.c_str(), "rb");
+    if (SDL_Surface* surface = file ? SDL_LoadBMP_RW(file, 1) : nullptr) {
+      cursors_[index] = SDL_CreateColorCursor(surface, definition.hotspot.x, definition.hotspot.y);
+      SDL_FreeSurface(surface);
+      // A video driver without cursors refuses every one alike: said once.
+      if (!cursors_[index] && !reportedUnsupported) {
+        reportedUnsupported = true;
+        LOG_INFO << "No hardware cursors: " << SDL_GetError();
       }
+    } else {
+      LOG_WARN << "Cursor " << definition.path << " could not be read: " << SDL_GetError();
     }
-    if (!cursors_[index]) LOG_WARN << "Cursor " << definition.path << " could not be loaded: " << SDL_GetError();
     cursorRegions_[index] = atlases::get(definition.name);
   }
   requestedCursor_ = CursorType::Basic;

@@ -1,0 +1,37 @@
+-- The sample's screens: a centred, closable dialog over the world with a greeting (a label in a
+-- content section) and a footer holding the area where the dialog's buttons go. The frame and the
+-- text take their looks from ui.corestyle, the button area from the dialog's own style table.
+-- The dialog is registered under the key "welcome"; a scene switch clears it with the rest of the UI.
+local Screens = {}
+
+local ButtonArea = {
+  image = { buttons = "gloamwick_window" },
+  fillBackground = { buttons = true },
+  data = { buttons = ExpandData.new(PixelRect.new(24, 0, 8, 8), PixelRect.new(32, 0, 8, 8), PixelRect.new(40, 0, 8, 8),
+    PixelRect.new(24, 8, 8, 8), PixelRect.new(32, 8, 8, 8), PixelRect.new(40, 8, 8, 8),
+    PixelRect.new(24, 16, 8, 8), PixelRect.new(32, 16, 8, 8), PixelRect.new(40, 16, 8, 8), PixelVector.new(0, 0)) },
+}
+
+local initialized = false
+
+function Screens.open()
+  -- Once per run: dialogs are placed again whenever the window changes size.
+  if not initialized then
+    UIManager.finalizeInitialization()
+    initialized = true
+  end
+  local dialog = UIManager.createDialog({}, "welcome", "Gloamwick", "welcome", DialogPlacement.Center, { ButtonArea })
+
+  -- Sections join the dialog first, so what they hold is styled from its stylesheet as it is added.
+  local body = Section.new(SectionType.Content, "body", PixelVector.new(0, 0), Padding.new(8))
+  local footer = Section.new(SectionType.Footer, "footer", PixelVector.new(0, 0), Padding.new(8))
+  dialog:initialize({ body, footer }, DialogFeatures.Closable)
+  body:add(Label.new("greeting", "screens.welcome"), Alignment.TopLeft)
+  footer:add(Panel.new("buttons", PixelVector.new(160, 28)), Alignment.TopLeft)
+  dialog:resizeToElements(true)
+
+  UIManager.show("welcome")
+  return dialog
+end
+
+return Screens
