@@ -102,7 +102,8 @@ public:
   PixelVector getPosition() const { return {area_.x, area_.y}; }
   PixelVector getSize() const { return {area_.width, area_.height}; }
   PixelVector getUnscaledSize() const { return unscaledSize_; }
-  void setPosition(int32_t x, int32_t y);
+  // Dialogs clamp to the window and dialogues keep a world anchor instead.
+  virtual void setPosition(int32_t x, int32_t y);
   void setPosition(PixelVector position) { setPosition(position.x, position.y); }
   void move(int32_t dx, int32_t dy) { setPosition(area_.x + dx, area_.y + dy); }
   void move(PixelVector delta) { move(delta.x, delta.y); }
