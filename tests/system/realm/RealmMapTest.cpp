@@ -99,12 +99,17 @@ TEST_F(RealmCells, ScriptsPassTheTransportGrid) {
     lines:set(TileVector.new(1, 2), 2, 0)
     realm:handleTileChanges(fg, bg, lines)
     realm:handleEntityRemoved(TileRect.new(0, 0, 1, 1), fg, bg, nil)
+    local own = TransportSystem.new(TileVector.new(4, 4), 1, 2, 3, 4)  -- held by Lua
+    own:initialize()
+    own:set(TileVector.new(3, 3), 1, 0)
+    realm:handleTileChanges(fg, bg, own)
     return "ok"
   )"),
             "ok");
   lua.set("realm", nullptr).set("fg", nullptr).set("bg", nullptr).set("lines", nullptr);
   EXPECT_EQ(cell(1, 2), realmCell(2, RealmKind::Transport, 1));
   EXPECT_EQ(cell(0, 0), realmCell(6, RealmKind::Background, 1));
+  EXPECT_EQ(cell(3, 3), realmCell(1, RealmKind::Transport, 1));
 }
 
 TEST(RealmSeen, LitTilesAreSeenAndUncoveredAreasShow) {
