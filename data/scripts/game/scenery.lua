@@ -7,13 +7,8 @@ local World = {}
 local Width, Height = 96, 64  -- tiles of 16 pixels
 local LampPositions = { Vector.new(360, 420), Vector.new(900, 520) }
 
--- Until the world clock arrives the sample runs its own: a day passes in four minutes.
-local function clock(world)
-  return {
-    getHour = function() return math.floor(world.minutes / 60) % 24 end,
-    getMinute = function() return math.floor(world.minutes) % 60 end,
-  }
-end
+-- The world's clock runs a day in four minutes (a game minute every 166 ms instead of 800).
+local ClockPace = 800 / 166
 
 local function defineEmbers()
   local emitter = ParticleManager.create("embers")
@@ -48,18 +43,20 @@ local function hillSource()
 end
 
 function World.start()
-  local world = { minutes = 17 * 60, lamps = {} }
+  local world = { clock = WorldTime.new(), lamps = {} }
+  world.clock:setHour(17)
+  world.clock:setPace(ClockPace)
   world.foreground = TileMap.new(TileVector.new(Width, Height), 1, 2, 3)
   world.background = TileMap.new(TileVector.new(Width, Height), 1, 2, 3)
   world.foreground:initialize()
   world.background:initialize()
 
   world.sky = Skybox.new()
-  world.sky:initialize(clock(world), 2)
+  world.sky:initialize(world.clock, 2)
   world.sky:set(atlases.get("sky_colors"), 0,
                 { SkyboxColor.new(0, -400), SkyboxColor.new(1, 100), SkyboxColor.new(2, 250), SkyboxColor.new(3, 320) })
   world.backdrop = Backdrop.new(5)
-  world.backdrop:initialize(clock(world))
+  world.backdrop:initialize(world.clock)
   world.backdrop:transition(TileRect.new(0, 0, Width, Height), 0, atlases.get("backdrop_tint"), hillSource(), 0)
 
   -- A little sky light at the top; below that the cave stays dark but for the lamps.
@@ -90,7 +87,7 @@ local function keepLamps(world)
 end
 
 function World.update(world, time)
-  world.minutes = world.minutes + time.milliseconds / 166
+  world.clock:update(time)
   keepLamps(world)
   world.entities:update(time)
   world.lighting:update(time)

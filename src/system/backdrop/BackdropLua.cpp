@@ -23,7 +23,7 @@ void lua_expose_usertypes_Backdrop(binding::StateView state) {
       .factory([](uint16_t layer) { return std::make_unique<Backdrop>(layer); })
       .fn("initialize",
           [](Backdrop& backdrop, binding::Object clock) {
-            backdrop.initialize(std::make_shared<ScriptWorldClock>(std::move(clock)));
+            backdrop.initialize(clockFrom(std::move(clock)));
           })
       .fn("transition", &Backdrop::transition)
       .fn("hide", &Backdrop::hide)

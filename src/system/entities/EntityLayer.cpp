@@ -4,11 +4,17 @@
 #include "core/Entity.h"
 #include "core/EntityManager.h"
 #include "core/Prefab.h"
+#include "core/PrefabComponent.h"
 #include "core/image/Atlases.h"
 #include "core/render/LightComponents.h"
 #include "core/render/RenderComponent.h"
 #include "core/render/TransformComponent.h"
+#include "core/transport/FluidComponents.h"
+#include "core/transport/TransportComponents.h"
+#include "core/world/PlacementComponent.h"
 #include "profiler/Profiler.h"
+#include "system/entities/Indicators.h"
+#include "ui/screens/UIManager.h"
 
 #include <algorithm>
 
@@ -111,13 +117,17 @@ void EntityLayer::drawIllumination(Renderer& renderer, const PixelRect& view) {
   }
 }
 
-// Indicators of dispensers and fluid ports are drawn here once those components exist.
 void EntityLayer::draw(Renderer& renderer, const PixelRect& view) {
   EntityManager& manager = EntityManager::instance();
   const auto left = static_cast<float>(view.x) - CullMargin;
   const auto top = static_cast<float>(view.y) - CullMargin;
   const auto right = static_cast<float>(view.x + view.width) + CullMargin;
   const auto bottom = static_cast<float>(view.y + view.height) + CullMargin;
+  // One sprite serves every indicator of the frame: all images share the first one's centre.
+  Sprite indicator(HashString("dispenser_indicator-1"), Vector());
+  indicator.centerOrigin();
+  const UIManager* ui = UIManager::getInstance();
+  const bool fluids = ui == nullptr || !ui->inCaptureMode();
   for (uint32_t id : visibleEntities) {
     const Entity* entity = manager.get(id);
     if (entity == nullptr) continue;
@@ -126,6 +136,46 @@ void EntityLayer::draw(Renderer& renderer, const PixelRect& view) {
     const Vector& p = transform.position;
     if (p.x < left || p.x >= right || p.y < top || p.y >= bottom) continue;
     if (render.atlas != atlases::None && render.layer != 255) renderer.draw(transform, render);
+    if (const PlacementComponent* placement = entity->find<PlacementComponent>()) {
+      drawIndicators(renderer, *entity, *placement, indicator, fluids);
+    }
+  }
+}
+
+void EntityLayer::drawIndicators(Renderer& renderer, const Entity& entity, const PlacementComponent& placement,
+                                 Sprite& indicator, bool fluids) const {
+  auto show = [&](uint16_t atlas, const Vector& position) {
+    if (atlas == atlases::None) return;
+    indicator.atlas = atlas;
+    indicator.position = position;
+    renderer.draw(indicator, IndicatorDepth);
+  };
+  if (const DispenserComponent* dispenser = entity.find<DispenserComponent>();
+      dispenser != nullptr && dispenser->isEnabled && (showDispenserIndicators || dispenser->showIndicator)) {
+    show(indicators::dispenser(placement.direction),
+         Vector(16.0f * static_cast<float>(dispenser->position.x) + 8, 16.0f * static_cast<float>(dispenser->position.y) + 8));
+  }
+  if (!fluids) return;
+  // Ports are listed from the first; a port without fluid ends the list.
+  if (const FluidSinkComponent* sink = entity.find<FluidSinkComponent>();
+      sink != nullptr && (sink->showIndicator || showFluidIndicators)) {
+    for (const FluidIO& port : sink->inputs) {
+      if (port.type == FluidType::None) break;
+      if (const auto at = indicators::sinkPosition(port)) {
+        show(indicators::sink(static_cast<uint8_t>(port.type), static_cast<uint8_t>(port.direction)), *at);
+      }
+    }
+  }
+  if (const FluidSourceComponent* source = entity.find<FluidSourceComponent>();
+      source != nullptr && (source->showIndicator || showFluidIndicators)) {
+    const bool pump = entity.get<PrefabComponent>().entityID == pumpPrefab;
+    for (const FluidIO& port : source->outputs) {
+      if (port.type == FluidType::None) break;
+      const uint8_t row = pump ? indicators::PumpRow : static_cast<uint8_t>(port.type);
+      if (const auto at = indicators::sourcePosition(port)) {
+        show(indicators::source(row, static_cast<uint8_t>(port.direction)), *at);
+      }
+    }
   }
 }
 

@@ -3,8 +3,9 @@
 // Entities drawn through a render layer: a layer keeps the ids assigned to it and a spatial index
 // over their sprite boxes. Registered with EntityLayerManager, it draws twice a frame: in the Illum
 // pass it finds the entities touching the view and draws their illumination; in the Main pass it
-// draws the same entities' sprites. The render layers belong to the EntityLayer: destroying it
-// removes them and unregisters it.
+// draws the same entities' sprites and, for placed machines, the indicators of dispensers and
+// fluid ports (the fluid ones not while the UI captures the screen). The render layers belong to
+// the EntityLayer: destroying it removes them and unregisters it.
 
 #include "base/math/Rect.h"
 #include "base/math/Vector.h"
@@ -18,11 +19,14 @@
 namespace torvo {
 
 class Entity;
+struct PlacementComponent;
+struct Sprite;
 
 class EntityLayer {
 public:
   static constexpr uint32_t PlayerCid = 0x2C99C300;  // the "player" component
   static constexpr float CullMargin = 1024.0f;
+  static constexpr uint8_t IndicatorDepth = 200;
 
   EntityLayer(uint16_t layer, Vector size, int32_t cellSize);
   ~EntityLayer();
@@ -53,6 +57,8 @@ public:
 private:
   // Sets the render component's bounds and centre from the region's size; returns the box.
   static Rect fit(Entity& entity);
+  void drawIndicators(Renderer& renderer, const Entity& entity, const PlacementComponent& placement, Sprite& indicator,
+                      bool fluids) const;
 
   OwnedLayer illumLayer_;
   OwnedLayer mainLayer_;

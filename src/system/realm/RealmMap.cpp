@@ -5,6 +5,7 @@
 #include "core/Entity.h"
 #include "core/image/Atlases.h"
 #include "core/resource/Resource.h"
+#include "core/transport/TransportTile.h"
 #include "core/world/TileMap.h"
 #include "profiler/Profiler.h"
 #include "system/layers/SectionBytes.h"
@@ -50,10 +51,11 @@ uint16_t registerTexture(const char* key, int32_t width, int32_t height, const v
 std::vector<uint32_t> colormap() {
   std::vector<uint32_t> texels(ColormapWidth * ColormapHeight, 0);
   const TileData::Table& tiles = TileData::table();
+  const auto& lines = TransportTileData::getTable();
   for (int32_t id = 0; id < ColormapWidth; ++id) {
     texels[static_cast<size_t>(id)] = packed(tiles[static_cast<size_t>(id)].mapColor);
     texels[static_cast<size_t>(ColormapWidth + id)] = packed(tiles[static_cast<size_t>(id)].mapBackwallColor);
-    texels[static_cast<size_t>(2 * ColormapWidth + id)] = packed(Color(255, 255, 255, 255));  // transport: white until defined
+    texels[static_cast<size_t>(2 * ColormapWidth + id)] = packed(lines[static_cast<size_t>(id)].mapColor);
   }
   texels[0] = packed(Color(0x85, 0x8A, 0xBA, 0xFF));
   texels[3 * ColormapWidth] = packed(Color(0xE1, 0x8E, 0x35, 0xFF));
@@ -207,7 +209,7 @@ void RealmMap::handleTileChanges(const TileMap& foreground, const TileMap& backg
   };
   for (const ChangedTile& changed : foreground.getChanged()) apply(changed.position);
   if (transport != nullptr) {
-    for (const TileVector& p : transport->changed()) apply(p);
+    for (size_t i = 0, count = transport->changeCount(); i < count; ++i) apply(transport->changeAt(i));
   }
   for (const ChangedTile& changed : background.getChanged()) apply(changed.position);
 }

@@ -5,11 +5,11 @@
 #include "scripting/LuaApi.h"
 #include "system/lighting/LightingLayer.h"
 #include "system/realm/RealmMap.h"
+#include "system/transport/TransportSystem.h"
 
 namespace torvo {
 
-// The transport argument of the tile functions is accepted and not read yet: transport lines join
-// the map when the transport system provides its tiles.
+// The transport argument of the tile functions may be nil for a world without transport lines.
 void lua_expose_usertypes_RealmMap(binding::StateView state) {
   state.usertype<RealmMap>("RealmMap")
       .factory([](TileVector size) { return std::make_unique<RealmMap>(size); })
@@ -29,18 +29,16 @@ void lua_expose_usertypes_RealmMap(binding::StateView state) {
       .fn("addVisibleArea", &RealmMap::addVisibleArea)
       .fn("update", &RealmMap::update)
       .fn("handleTileChanges",
-          [](RealmMap& map, const TileMap& foreground, const TileMap& background, binding::Variadic) {
-            map.handleTileChanges(foreground, background, nullptr);
+          [](RealmMap& map, const TileMap& foreground, const TileMap& background, const TransportSystem* transport) {
+            map.handleTileChanges(foreground, background, transport);
           })
       .fn("handleEntityPlaced", &RealmMap::handleEntityPlaced)
       .fn("handleEntityRemoved",
-          [](RealmMap& map, TileRect area, const TileMap& foreground, const TileMap& background, binding::Variadic) {
-            map.handleEntityRemoved(area, foreground, background, nullptr);
-          })
+          [](RealmMap& map, TileRect area, const TileMap& foreground, const TileMap& background,
+             const TransportSystem* transport) { map.handleEntityRemoved(area, foreground, background, transport); })
       .fn("initializeTrueMemory",
-          [](RealmMap& map, const TileMap& foreground, const TileMap& background, binding::Object, bool seen) {
-            map.initializeTrueMemory(foreground, background, nullptr, seen);
-          })
+          [](RealmMap& map, const TileMap& foreground, const TileMap& background, const TransportSystem* transport,
+             bool seen) { map.initializeTrueMemory(foreground, background, transport, seen); })
       .fn("serialize", &RealmMap::serialize)
       .fn("deserialize", &RealmMap::deserialize);
 }

@@ -5,8 +5,8 @@
 
 #include "base/math/Vector.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <span>
 
 namespace torvo {
 
@@ -14,7 +14,8 @@ class TransportTiles {
 public:
   virtual ~TransportTiles() = default;
   virtual uint8_t idAt(uint32_t index) const = 0;
-  virtual std::span<const TileVector> changed() const = 0;
+  virtual size_t changeCount() const = 0;
+  virtual TileVector changeAt(size_t i) const = 0;
 };
 
 }  // namespace torvo

@@ -180,8 +180,8 @@ void Renderer::createGeometry() {
     uint32_t abgr;
   };
   constexpr uint32_t White = 0xFFFFFFFF;
-  std::vector<uint16_t> quad(6 * 1024);
-  for (uint16_t k = 0; k < 1024; ++k) {
+  std::vector<uint16_t> quad(6 * QuadIndexCapacity);
+  for (uint16_t k = 0; k < QuadIndexCapacity; ++k) {
     const uint16_t v = static_cast<uint16_t>(4 * k);
     const uint16_t indices[6] = {static_cast<uint16_t>(v + 2), static_cast<uint16_t>(v + 1), v,
                                  static_cast<uint16_t>(v + 3), static_cast<uint16_t>(v + 2), v};

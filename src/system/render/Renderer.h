@@ -88,6 +88,8 @@ public:
   static constexpr uint16_t LineCapacity = 16384;
   static constexpr uint16_t CircleCapacity = 2048;
   static constexpr uint16_t TileBatchCapacity = 512;
+  // Quads the shared quad index buffer spans; tile batches longer than this draw in runs.
+  static constexpr uint32_t QuadIndexCapacity = 1024;
   static constexpr uint16_t BackBufferSlot = 4;
 
   // The process-wide renderer (module "Renderer"); null before it starts and after it stops.

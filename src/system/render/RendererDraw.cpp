@@ -427,11 +427,17 @@ void Renderer::flushTileBatches(const RenderLayer& layer, gpu::ViewId view) {
         tileIllum->setUniform(HashString("illumination"), batch.illumination, 0.0f, 0.0f, 0.0f);
       }
     }
-    gpu::setVertexBuffer(gpu::VertexBufferHandle{illum ? batch.illuminationVertices : batch.vertices});
-    const gpu::ProgramHandle program = applyMaterial(material);
-    gpu::setIndexBuffer(quadIndices_, 0, std::min<uint32_t>(batch.quadCount, 1024) * 6);
-    gpu::setTexture(0, textureSampler_, gpu::TextureHandle{batch.texture}, gpu::sampler::Point);
-    gpu::submit(view, program, 0, gpu::discard::All);
+    // The shared index buffer spans QuadIndexCapacity quads: longer batches are drawn in runs,
+    // each starting at its first vertex. A submit discards the draw state, so each run sets it.
+    const gpu::VertexBufferHandle vertices{illum ? batch.illuminationVertices : batch.vertices};
+    for (uint32_t first = 0; first < batch.quadCount; first += QuadIndexCapacity) {
+      const uint32_t quads = std::min(batch.quadCount - first, QuadIndexCapacity);
+      gpu::setVertexBuffer(vertices, first * 4, quads * 4);
+      const gpu::ProgramHandle program = applyMaterial(material);
+      gpu::setIndexBuffer(quadIndices_, 0, quads * 6);
+      gpu::setTexture(0, textureSampler_, gpu::TextureHandle{batch.texture}, gpu::sampler::Point);
+      gpu::submit(view, program, 0, gpu::discard::All);
+    }
   }
 }
 

@@ -12,7 +12,7 @@ void lua_expose_usertypes_Skybox(binding::StateView state) {
   state.usertype<Skybox>("Skybox")
       .factory([] { return std::make_unique<Skybox>(); })
       .fn("initialize", [](Skybox& sky, binding::Object clock, uint16_t layer) {
-        sky.initialize(std::make_shared<ScriptWorldClock>(std::move(clock)), layer);
+        sky.initialize(clockFrom(std::move(clock)), layer);
       })
       .fn("set", &Skybox::set);
 }

@@ -14,6 +14,7 @@
 #include "base/math/Rect.h"
 #include "base/math/Vector.h"
 #include "core/transport/TransportTile.h"
+#include "system/realm/TransportTiles.h"
 #include "system/transport/TransportChunks.h"
 
 #include <cstdint>
@@ -51,12 +52,13 @@ struct TransportChange {
   TileVector position;
 };
 
-class TransportSystem {
+// The realm map reads the lines through TransportTiles.
+class TransportSystem final : public TransportTiles {
 public:
   static constexpr int32_t ChunkSize = 16;
 
   TransportSystem(TileVector size, uint16_t tunnelDepth, uint16_t underlayDepth, uint16_t layer, uint16_t tileDepth);
-  ~TransportSystem();
+  ~TransportSystem() override;
   TransportSystem(const TransportSystem&) = delete;
   TransportSystem& operator=(const TransportSystem&) = delete;
 
@@ -83,6 +85,10 @@ public:
   // Logs the previous state of a cell about to change.
   void record(const TileVector& p) { changes.push_back({get(p), p}); }
   const std::vector<TransportChange>& getChanges() const { return changes; }
+
+  uint8_t idAt(uint32_t index) const override { return getAtIndex(index).id; }
+  size_t changeCount() const override { return changes.size(); }
+  TileVector changeAt(size_t i) const override { return changes[i].position; }
 
   // The fluid-connected neighbours of the cell at p (its own direction unless `axis` is given).
   template <class Visit>

@@ -7,7 +7,8 @@
 #include "support/GpuFixture.h"
 #include "system/lighting/LightingLayer.h"
 #include "system/realm/RealmMap.h"
-#include "system/realm/TransportTiles.h"
+#include "system/transport/TransportSystem.h"
+#include "support/LuaRun.h"
 
 namespace torvo::test {
 namespace {
@@ -20,20 +21,13 @@ struct Plant : ComponentKind<Plant, Saved::No> {
   int stage = 0;
 };
 
-struct Lines final : TransportTiles {
-  std::vector<uint8_t> ids;
-  std::vector<TileVector> moved;
-  uint8_t idAt(uint32_t index) const override { return index < ids.size() ? ids[index] : 0; }
-  std::span<const TileVector> changed() const override { return moved; }
-};
-
 class RealmCells : public testing::Test {
 protected:
   void SetUp() override {
     TileData::reset();
     foreground.initialize();
     background.initialize();
-    lines.ids.assign(16, 0);
+    lines.initialize();
     map.initialize(40);
   }
   void TearDown() override { TileData::reset(); }
@@ -42,20 +36,20 @@ protected:
 
   TileMap foreground{{4, 4}, 1, 2, 3};
   TileMap background{{4, 4}, 1, 2, 3};
-  Lines lines;
+  TransportSystem lines{{4, 4}, 1, 2, 3, 4};
   RealmMap map{{4, 4}};
 };
 
 TEST_F(RealmCells, ForegroundOverTransportOverBackWallAndPlacedEntitiesStay) {
   foreground.setFast({0, 0}, 5, 0, 0);
   background.setFast({0, 0}, 6, 0, 0);
-  lines.ids[0] = 7;
-  lines.ids[1] = 7;
+  lines.set({0, 0}, TransportTileData::FluidSinkId, 0);
+  lines.set({1, 0}, TransportTileData::FluidSinkId, 0);
   background.setFast({1, 0}, 6, 0, 0);
   background.setFast({2, 0}, 6, 0, 0);
   map.initializeTrueMemory(foreground, background, &lines, true);
   EXPECT_EQ(cell(0, 0), realmCell(5, RealmKind::Foreground, 1));
-  EXPECT_EQ(cell(1, 0), realmCell(7, RealmKind::Transport, 1));
+  EXPECT_EQ(cell(1, 0), realmCell(TransportTileData::FluidSinkId, RealmKind::Transport, 1));
   EXPECT_EQ(cell(2, 0), realmCell(6, RealmKind::Background, 1));
   EXPECT_EQ(cell(3, 0), realmCell(0, 0, 1));  // empty, but known
 
@@ -75,6 +69,47 @@ TEST_F(RealmCells, ForegroundOverTransportOverBackWallAndPlacedEntitiesStay) {
   map.handleEntityRemoved(TileRect(1, 1, 1, 1), foreground, background, &lines);
   EXPECT_EQ(cell(1, 1), realmCell(5, RealmKind::Foreground, 1));
   EXPECT_EQ(cell(2, 1), realmCell(0, RealmKind::Placed, 1));  // only the area is recomputed
+}
+
+// The transport grid's change list of the frame reaches the map between the two tile maps' lists.
+TEST_F(RealmCells, TransportChangesRecomputeTheirCells) {
+  background.setFast({2, 2}, 6, 0, 0);
+  map.initializeTrueMemory(foreground, background, &lines, true);
+  lines.cleanup();
+  lines.set({2, 2}, TransportTileData::FluidSourceId, 0);
+  lines.set({3, 2}, TransportTileData::FluidSinkId, 0);
+  lines.set({9, 9}, TransportTileData::FluidSinkId, 0);  // outside: ignored by both
+  map.handleTileChanges(foreground, background, &lines);
+  EXPECT_EQ(cell(2, 2), realmCell(TransportTileData::FluidSourceId, RealmKind::Transport, 1));
+  EXPECT_EQ(cell(3, 2), realmCell(TransportTileData::FluidSinkId, RealmKind::Transport, 1));
+  lines.cleanup();
+  lines.set({2, 2}, 0, 0);  // the line goes: the back wall shows again
+  map.handleTileChanges(foreground, background, &lines);
+  EXPECT_EQ(cell(2, 2), realmCell(6, RealmKind::Background, 1));
+  EXPECT_EQ(cell(3, 2), realmCell(TransportTileData::FluidSinkId, RealmKind::Transport, 1));
+}
+
+// Scripts hand the transport grid (or nil) to the map's tile functions.
+TEST_F(RealmCells, ScriptsPassTheTransportGrid) {
+  background.setFast({0, 0}, 6, 0, 0);
+  const binding::StateView lua(luaState());
+  lua.set("realm", &map).set("fg", &foreground).set("bg", &background).set("lines", &lines);
+  EXPECT_EQ(runLua(lua, R"(
+    realm:initializeTrueMemory(fg, bg, lines, true)
+    lines:set(TileVector.new(1, 2), 2, 0)
+    realm:handleTileChanges(fg, bg, lines)
+    realm:handleEntityRemoved(TileRect.new(0, 0, 1, 1), fg, bg, nil)
+    local own = TransportSystem.new(TileVector.new(4, 4), 1, 2, 3, 4)  -- held by Lua
+    own:initialize()
+    own:set(TileVector.new(3, 3), 1, 0)
+    realm:handleTileChanges(fg, bg, own)
+    return "ok"
+  )"),
+            "ok");
+  lua.set("realm", nullptr).set("fg", nullptr).set("bg", nullptr).set("lines", nullptr);
+  EXPECT_EQ(cell(1, 2), realmCell(2, RealmKind::Transport, 1));
+  EXPECT_EQ(cell(0, 0), realmCell(6, RealmKind::Background, 1));
+  EXPECT_EQ(cell(3, 3), realmCell(1, RealmKind::Transport, 1));
 }
 
 TEST(RealmSeen, LitTilesAreSeenAndUncoveredAreasShow) {
@@ -186,9 +221,12 @@ TEST_F(RealmPixels, TheMapTextureShowsUncoveredCellsInTheirColours) {
   foreground.setFast({1, 1}, 1, 0, 0);
   background.setFast({2, 1}, 2, 0, 0);
   background.setFast({6, 6}, 2, 0, 0);  // known, never uncovered
+  TransportSystem lines({8, 8}, 1, 2, 3, 4);
+  lines.initialize();
+  lines.set({3, 1}, TransportTileData::FluidSinkId, 0);  // a definition without a map colour: white
   map = std::make_unique<RealmMap>(TileVector(8, 8));
   map->initialize(50);
-  map->initializeTrueMemory(foreground, background, nullptr, true);
+  map->initializeTrueMemory(foreground, background, &lines, true);
   map->addVisibleArea(TileRect(0, 0, 4, 4));
   map->update(LightingLayer(1, foreground, background));
   map->scale = 4;
@@ -204,6 +242,7 @@ TEST_F(RealmPixels, TheMapTextureShowsUncoveredCellsInTheirColours) {
   ASSERT_EQ(screen.width, uint32_t(Width));
   EXPECT_EQ(gpu::test::hex(screen.at(5, 5)), gpu::test::hex(0x00FF00FF));
   EXPECT_EQ(gpu::test::hex(screen.at(9, 6)), gpu::test::hex(0x0000FFFF));
+  EXPECT_EQ(gpu::test::hex(screen.at(13, 6)), gpu::test::hex(0xFFFFFFFF));
   EXPECT_EQ(gpu::test::hex(screen.at(1, 1)), gpu::test::hex(0x858ABAFF));  // explored air
   EXPECT_EQ(gpu::test::hex(screen.at(26, 26)), gpu::test::hex(0x181818FF));  // not uncovered: the dark backdrop
 }

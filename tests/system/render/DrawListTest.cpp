@@ -187,5 +187,36 @@ TEST_F(DrawLists, SpritesWithoutALoadedTextureAreNotQueued) {
   EXPECT_EQ(renderer->spriteCount(), 0);
 }
 
+// The shared index buffer spans 1024 quads; a longer batch goes out in runs over its vertex
+// buffer, each with the whole draw state.
+TEST_F(DrawLists, TileBatchesLongerThanTheIndexBufferAreDrawnWhole) {
+  const uint16_t cells = loadCells();
+  const uint16_t texture = resource::getTexture(atlases::find(cells)->textureHandle).handle;
+  const gpu::VertexBufferHandle vertices = pixelQuads(2500, 64);
+  TileBatch batch;
+  batch.texture = texture;
+  batch.material = renderer->getMaterialHandle(HashString("tile"));
+  batch.vertices = vertices.idx;
+  batch.quadCount = 2500;
+  layer(1, RenderPassTypes::Main, [&](Renderer& r) { r.drawTileBatch(batch); });
+  renderer->render();
+  const auto draws = drawsOfView(0);
+  ASSERT_EQ(draws.size(), 3u);
+  const uint32_t runs[3][2] = {{0, 1024}, {1024, 1024}, {2048, 452}};
+  for (size_t i = 0; i < draws.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(draws[i].vertexBuffer.idx, vertices.idx);
+    EXPECT_EQ(draws[i].firstVertex, runs[i][0] * 4);
+    EXPECT_EQ(draws[i].vertexCount, runs[i][1] * 4);
+    EXPECT_EQ(draws[i].firstIndex, 0u);
+    EXPECT_EQ(draws[i].indexCount, runs[i][1] * 6);
+    ASSERT_EQ(draws[i].textures.size(), 1u);
+    EXPECT_EQ(draws[i].textures[0].texture.idx, texture);
+    EXPECT_EQ(draws[i].program.idx, draws[0].program.idx);
+    EXPECT_EQ(draws[i].state, draws[0].state);
+  }
+  gpu::destroy(vertices);
+}
+
 }  // namespace
 }  // namespace torvo::test

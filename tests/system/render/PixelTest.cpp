@@ -95,6 +95,23 @@ TEST_F(Pixels, LayersDrawInIndexOrderAndPassesInPassOrder) {
   expectArea(screen, 20, 20, 64, 48, Red);  // the BG layer under everything else
 }
 
+// 2,500 one-pixel tiles, 64 a row: past the index buffer's 1024 quads every tile still shows.
+TEST_F(Pixels, LongTileBatchDrawsEveryQuad) {
+  const uint16_t cells = loadCells();
+  const gpu::VertexBufferHandle vertices = pixelQuads(2500, Width);
+  TileBatch batch;
+  batch.texture = resource::getTexture(atlases::find(cells)->textureHandle).handle;
+  batch.material = renderer->getMaterialHandle(HashString("tile"));
+  batch.vertices = vertices.idx;
+  batch.quadCount = 2500;
+  layer(1, RenderPassTypes::Main, [&](Renderer& r) { r.drawTileBatch(batch); });
+  const Screen screen = renderAndRead();
+  expectArea(screen, 0, 0, Width, 39, Red);
+  expectArea(screen, 0, 39, 4, 40, Red);  // tile 2499 lies at (3, 39)
+  expectArea(screen, 4, 39, Width, 40, Background);
+  gpu::destroy(vertices);
+}
+
 TEST_F(Pixels, ShapesAreOutlines) {
   layer(1, RenderPassTypes::Main, [&](Renderer& r) {
     RectangleShape rectangle;

@@ -10,6 +10,7 @@
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "system/render/Renderer.h"
+#include "system/world/TileVertexLayout.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,22 @@
 #include <vector>
 
 namespace torvo::test {
+
+// A vertex buffer of `count` tile quads, one pixel each, laid row by row `rowWidth` pixels wide
+// from (0, 0), every one showing the source texel (1, 1).
+inline gpu::VertexBufferHandle pixelQuads(uint32_t count, uint32_t rowWidth) {
+  std::vector<TileVertex> vertices;
+  vertices.reserve(size_t{count} * 4);
+  for (uint32_t k = 0; k < count; ++k) {
+    const auto x = static_cast<float>(k % rowWidth);
+    const auto y = static_cast<float>(k / rowWidth);
+    for (const auto& [dx, dy] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}}) {
+      vertices.push_back({x + dx, y + dy, -1.0f / 1024.0f, 1.0f + dx, 1.0f + dy, 0xFFFFFFFF});
+    }
+  }
+  return gpu::createVertexBuffer(gpu::copy(vertices.data(), static_cast<uint32_t>(vertices.size() * sizeof(TileVertex))),
+                                 tileVertexLayout());
+}
 
 // The running renderer on a data folder of its own holding the engine's shaders and material
 // scripts (copied from the sample data) and the test images. `Backend::Recording` draws nothing

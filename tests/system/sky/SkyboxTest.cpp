@@ -1,5 +1,6 @@
 #include "../render/RenderFixture.h"
 
+#include "gpu/Recording.h"
 #include "system/sky/Skybox.h"
 
 namespace torvo::test {
@@ -82,6 +83,34 @@ TEST_F(Sky, ScriptsSetTheSkyWithAClockObject) {
   EXPECT_TRUE(renderer->hasLayer(11, RenderPassTypes::BG));
   runLua(luaState(), "keptSky = nil collectgarbage() collectgarbage()");
   EXPECT_FALSE(renderer->hasLayer(11, RenderPassTypes::BG));  // collected with its object
+}
+
+// The world's clock is read as it stands at every frame, and the sky keeps it alive although the
+// script let go of it.
+TEST_F(Sky, TheWorldClockDrivesTheHourColumns) {
+  binding::StateView(luaState()).set("cells", colormap);
+  ASSERT_EQ(runLua(luaState(), R"(
+    local clock = WorldTime.new()
+    clock:setHour(9)
+    clock:setMinute(45)
+    worldSky = Skybox.new()
+    worldSky:initialize(clock, 11)
+    worldSky:set(cells, 0, {SkyboxColor.new(0, -100), SkyboxColor.new(1, 100)})
+    collectgarbage()
+    collectgarbage()
+    return "ok")"),
+            "ok");
+  renderer->render();
+  const gpu::recording::UniformValue* time = nullptr;
+  for (const auto& draw : gpu::recording::lastFrame().draws) {
+    if (const auto* found = draw.findUniform("time")) time = found;
+  }
+  ASSERT_NE(time, nullptr);
+  ASSERT_GE(time->value.size(), 3u);
+  EXPECT_FLOAT_EQ(time->value[0], 9.0f / 32.0f);
+  EXPECT_FLOAT_EQ(time->value[1], 0.75f);
+  EXPECT_FLOAT_EQ(time->value[2], 10.0f / 32.0f);
+  runLua(luaState(), "worldSky = nil cells = nil collectgarbage() collectgarbage()");
 }
 
 }  // namespace
