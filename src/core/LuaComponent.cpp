@@ -191,7 +191,7 @@ void LuaComponent::deserialize(ReadStream& in) {
 }
 
 ComponentPtr LuaComponent::clone(const Component& source) {
-  const auto* original = dynamic_cast<const LuaComponent*>(&source);
+  const auto* original = asKind<LuaComponent>(source);
   if (original == nullptr) throwWrongKind();
   lua_State* L = original->instance.lua();
   if (L == nullptr) return std::make_unique<LuaComponent>(original->typeName, original->cid, original->serialization,
