@@ -12,6 +12,7 @@
 #include "core/LuaComponent.h"
 #include "core/PrefabComponent.h"
 #include "core/SystemManager.h"
+#include "core/entity/WorkerPool.h"
 #include "profiler/Profiler.h"
 #include "scripting/Sol.h"
 
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <optional>
 #include <thread>
 #include <typeinfo>
 #include <vector>
@@ -187,13 +189,12 @@ public:
   // Stops the workers wherever they are; a save left by an exception leaves nothing running.
   ~StoreSave() {
     advance(Stage::Stopped);
-    for (std::thread& thread : workers_) thread.join();
+    workers_.reset();
   }
 
   void run(WriteStream& out, uint32_t workerCount) {
     streams_.resize(workerCount);
-    workers_.reserve(workerCount);
-    for (uint32_t t = 0; t < workerCount; ++t) workers_.emplace_back([this, t] { work(streams_[t]); });
+    workers_.emplace(WorkerPool::shared().start(workerCount, [this](uint32_t t) { work(streams_[t]); }));
 
     // An entity without a prefab fails the save before any record is written.
     takeBatches(surveyNext_, surveyDone_, [this](uint32_t b) { survey(b); });
@@ -267,7 +268,6 @@ private:
       takeBatches(nativeNext_, nativeDone_, [&](uint32_t b) { writeNative(streams, b); });
       if (awaitStage(Stage::Copy)) takeBatches(copyNext_, copyDone_, [this](uint32_t b) { copy(b); }, copyCount_);
     }
-    log::releaseThreadBuffer();  // the thread ends here
   }
 
   void survey(uint32_t b) {
@@ -374,7 +374,7 @@ private:
   // Each worker's native bytes, read by every thread in the copy stage. A worker starts a new
   // stream after a batch threw, so that the batches before it stay intact.
   std::vector<std::deque<WriteStream>> streams_;
-  std::vector<std::thread> workers_;  // joined before the streams go
+  std::optional<WorkerPool::Run> workers_;  // waited for before the streams go
   std::atomic<Stage> stage_{Stage::Survey};
   std::atomic<uint32_t> surveyNext_{0}, surveyDone_{0};
   std::atomic<uint32_t> nativeNext_{0}, nativeDone_{0};

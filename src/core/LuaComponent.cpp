@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 namespace torvo {
 
@@ -191,7 +192,8 @@ void LuaComponent::deserialize(ReadStream& in) {
 }
 
 ComponentPtr LuaComponent::clone(const Component& source) {
-  const auto* original = dynamic_cast<const LuaComponent*>(&source);
+  // The kind is final: a type compare finds it without a dynamic_cast, once per entity of a load.
+  const auto* original = typeid(source) == typeid(LuaComponent) ? static_cast<const LuaComponent*>(&source) : nullptr;
   if (original == nullptr) throwWrongKind();
   lua_State* L = original->instance.lua();
   if (L == nullptr) return std::make_unique<LuaComponent>(original->typeName, original->cid, original->serialization,
