@@ -8,15 +8,11 @@ void lua_expose_usertypes_PlantStage(binding::StateView) {}
 void lua_expose_usertypes_OverlaySystem(binding::StateView) {}
 void lua_expose_usertypes_PlantSystem(binding::StateView) {}
 void lua_expose_usertypes_SpawnerSystem(binding::StateView) {}
-void lua_expose_usertypes_Bar(binding::StateView) {}
 void lua_expose_usertypes_Button(binding::StateView) {}
 void lua_expose_usertypes_Dialog(binding::StateView) {}
 void lua_expose_usertypes_Dialogue(binding::StateView) {}
 void lua_expose_usertypes_EditLabel(binding::StateView) {}
-void lua_expose_usertypes_Primitives(binding::StateView) {}
-void lua_expose_usertypes_ScrollArea(binding::StateView) {}
 void lua_expose_usertypes_ScrollList(binding::StateView) {}
 void lua_expose_usertypes_UIManager(binding::StateView) {}
-void lua_expose_usertypes_UIVertices(binding::StateView) {}
 
 }  // namespace torvo
