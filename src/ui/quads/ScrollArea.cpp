@@ -152,6 +152,26 @@ void ScrollArea::scroll(int axis, int32_t delta) {
   layoutThumb(axis);
 }
 
+// The content grew or shrank: keep the offset in range and the thumbs in proportion.
+void ScrollArea::contentChanged() {
+  const PixelVector content = getContentSize();
+  if (content == thumbsContent_) return;
+  thumbsContent_ = content;
+  scroll(0, 0);
+  scroll(1, 0);
+  for (int axis = 0; axis < 2; ++axis) layoutThumb(axis);
+}
+
+void ScrollArea::onChildAdded(const ElementPtr& child) {
+  ElementGroup::onChildAdded(child);
+  contentChanged();
+}
+
+void ScrollArea::onChildResized(const ElementPtr& child) {
+  ElementGroup::onChildResized(child);
+  contentChanged();
+}
+
 void ScrollArea::scrollX(int32_t dx) { scroll(0, dx); }
 
 void ScrollArea::scrollY(int32_t dy) { scroll(1, dy); }
@@ -294,13 +314,7 @@ void ScrollArea::draw(Renderer& renderer, DrawQueue&, PixelVector origin, uint8_
       renderer.draw(sprite_, layer);
     }
   }
-  if (const PixelVector content = getContentSize(); !(content == thumbsContent_)) {
-    // The content grew or shrank: keep the offset in range and the thumbs in proportion.
-    thumbsContent_ = content;
-    scroll(0, 0);
-    scroll(1, 0);
-    for (int axis = 0; axis < 2; ++axis) layoutThumb(axis);
-  }
+  contentChanged();
   const uint16_t fallback = renderer.spriteMaterial();
   for (Scrollbar& bar : bars_) {
     if (bar.trackQuads.material == 0xFFFF) bar.trackQuads.material = bar.thumbQuads.material = fallback;

@@ -57,6 +57,8 @@ public:
   void onScaleChanged(float scale) override;
   void updateHover(PixelVector mouse) override;
   bool containsPoint(PixelVector point) const override;
+  void onChildAdded(const ElementPtr& child) override;
+  void onChildResized(const ElementPtr& child) override;
 
   // The first child's size; (0, 0) without a child.
   PixelVector getContentSize() const;
@@ -99,6 +101,7 @@ private:
   void computeViewSize();
   void layoutTracks();
   void layoutThumb(int axis);
+  void contentChanged();
   void setupLayer();
   void drawContent(Renderer& renderer);
   void forEachBatch(void (*apply)(QuadList&, uint16_t), uint16_t value);
