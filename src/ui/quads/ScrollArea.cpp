@@ -230,13 +230,6 @@ void ScrollArea::drawContent(Renderer& renderer) {
 // ---------------------------------------------------------------------------------------------
 // Styles
 
-void ScrollArea::forEachBatch(void (*apply)(QuadList&, uint16_t), uint16_t value) {
-  for (Scrollbar& bar : bars_) {
-    apply(bar.trackQuads, value);
-    apply(bar.thumbQuads, value);
-  }
-}
-
 void ScrollArea::applyStyles() {
   ElementGroup::applyStyles();
   resolveAttribute(HashString("image"), image);
@@ -252,12 +245,13 @@ void ScrollArea::refreshAttributes() {
   ElementGroup::refreshAttributes();
   bool changed = false;
   if (image.refresh()) {
-    forEachBatch([](QuadList& list, uint16_t atlas) { list.atlas = atlas; }, image.atlas);
+    for (Scrollbar& bar : bars_) bar.trackQuads.atlas = bar.thumbQuads.atlas = image.atlas;
     changed = true;
   }
   if (material.refresh()) {
-    const uint16_t handle = Renderer::instance() ? Renderer::instance()->getMaterialHandle(HashString(material.get())) : 0;
-    forEachBatch([](QuadList& list, uint16_t id) { list.material = id; }, handle);
+    Renderer* renderer = Renderer::instance();
+    const uint16_t handle = renderer ? renderer->getMaterialHandle(HashString(material.get())) : uint16_t{0xFFFF};
+    for (Scrollbar& bar : bars_) bar.trackQuads.material = bar.thumbQuads.material = handle;
     changed = true;
   }
   canDragScroll.refresh();  // content dragging is always on; the value is kept for scripts' styles
@@ -271,10 +265,9 @@ void ScrollArea::refreshAttributes() {
     sprite_.atlas = textureRegion_;
     if (Renderer* renderer = Renderer::instance()) sprite_.material = renderer->getMaterialHandle(HashString("sprite"));
   } else if (tracks) {
-    layoutTracks();
+    layoutTracks();  // and the thumbs inside them
   } else if (thumbs) {
     for (int axis = 0; axis < 2; ++axis) layoutThumb(axis);
-    thumbsDirty_ = true;
   }
   if (thumbs) thumbsDirty_ = true;
   if (changed) markChanged();

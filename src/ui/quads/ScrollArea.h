@@ -104,7 +104,6 @@ private:
   void contentChanged();
   void setupLayer();
   void drawContent(Renderer& renderer);
-  void forEachBatch(void (*apply)(QuadList&, uint16_t), uint16_t value);
 
   ScrollAxes scrollAxes_;
   ScrollAxes barAxes_;
