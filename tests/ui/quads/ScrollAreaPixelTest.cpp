@@ -1,5 +1,6 @@
 #include "system/render/RenderFixture.h"
 
+#include "ui/UIEnums.h"
 #include "ui/View.h"
 #include "ui/quads/ScrollArea.h"
 #include "ui/widgets/Panel.h"
@@ -172,6 +173,15 @@ TEST_F(ScrollAreaPixels, EveryAreaHasItsOwnTargetEvenWithOneId) {
   const Picture smaller = readTarget(*first);
   EXPECT_EQ(smaller.width, 30);
   EXPECT_EQ(smaller.height, 20);
+  // A new UI scale makes the texture again at the scaled size.
+  ui::setUiScale(2.0f);
+  second->onScaleChanged(2.0f);
+  ui::setUiScale(1.0f);
+  EXPECT_EQ(second->getViewSize(), PixelVector(80, 60));
+  EXPECT_EQ(renderer->renderTargetCount(), before + 2);
+  renderScreen();
+  EXPECT_EQ(readTarget(*second).width, 80);
+
   first->cleanup();
   EXPECT_EQ(renderer->renderTargetCount(), before + 1);
   EXPECT_EQ(first->getRenderLayer(), nullptr);
