@@ -146,7 +146,7 @@ void ScrollArea::layoutThumb(int axis) {
 
 void ScrollArea::scroll(int axis, int32_t delta) {
   if (!scrolls(scrollAxes_, axis)) return;
-  const int32_t range = along(getContentSize(), axis) - along(viewSize_, axis);
+  const int64_t range = int64_t{along(getContentSize(), axis)} - along(viewSize_, axis);
   int32_t& offset = along(scrollOffset_, axis);
   offset = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(int64_t{offset} + delta, range)));
   layoutThumb(axis);
