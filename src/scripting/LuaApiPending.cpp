@@ -8,9 +8,5 @@ void lua_expose_usertypes_PlantStage(binding::StateView) {}
 void lua_expose_usertypes_OverlaySystem(binding::StateView) {}
 void lua_expose_usertypes_PlantSystem(binding::StateView) {}
 void lua_expose_usertypes_SpawnerSystem(binding::StateView) {}
-void lua_expose_usertypes_Bar(binding::StateView) {}
-void lua_expose_usertypes_Primitives(binding::StateView) {}
-void lua_expose_usertypes_ScrollArea(binding::StateView) {}
-void lua_expose_usertypes_UIVertices(binding::StateView) {}
 
 }  // namespace torvo

@@ -12,6 +12,7 @@
 namespace torvo {
 
 class Element;
+class Renderer;
 
 struct DrawItem {
   std::shared_ptr<Element> element;
@@ -20,5 +21,11 @@ struct DrawItem {
 };
 
 using DrawQueue = std::deque<DrawItem>;
+
+namespace ui {
+// Empties the queue front to back: each element draws its first pass (`overlay` false) or its
+// overlay one layer up, and containers append their children as they are reached.
+void drawQueued(Renderer& renderer, DrawQueue& queue, bool overlay);
+}  // namespace ui
 
 }  // namespace torvo

@@ -20,12 +20,7 @@ binding::ProtectedFunction method(const binding::Object& table, const char* name
 void drawPass(Renderer& renderer, const std::shared_ptr<Element>& root, bool overlay) {
   DrawQueue queue;
   queue.push_back({root, PixelVector(), 0});
-  while (!queue.empty()) {
-    const DrawItem item = std::move(queue.front());
-    queue.pop_front();
-    if (overlay) item.element->drawOverlay(renderer, queue, item.position, static_cast<uint8_t>(item.layer + 1));
-    else item.element->draw(renderer, queue, item.position, item.layer);
-  }
+  ui::drawQueued(renderer, queue, overlay);
 }
 
 }  // namespace

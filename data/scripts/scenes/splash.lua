@@ -3,7 +3,8 @@
 -- scenery of game.scenery (sky, hills, lamps in the dark, embers), and counts frames. The arrow
 -- keys (or WASD) carry the first lantern around; wolves from game.creatures run their behaviour
 -- trees; game.places reports the points of interest once their level files have loaded; foliage
--- grows in the small world of game.garden as its days pass. A conveyor loop carries ore into a
+-- grows in the small world of game.garden as its days pass; game.scrolling scrolls a long list in a
+-- scroll area with a bar beside it. A conveyor loop carries ore into a
 -- chest and a pipe carries water into a tank (game.transport). With the settings entry
 -- QuitAfterFrames (an integer in any group of settings.json) it ends the game after that many
 -- frames. A dialog (game.screens) opens over the world.
@@ -13,6 +14,7 @@ local transport = require("game.transport")
 local garden = require("game.garden")
 local scenery = require("game.scenery")
 local screens = require("game.screens")
+local scrolling = require("game.scrolling")
 local world = require("game.world")
 
 local Splash = {}
@@ -95,6 +97,7 @@ function Splash:activate()
   self.transport = transport.start()
   self.scenery = scenery.start()
   self.dialog = screens.open()
+  self.scrolling = scrolling.start()
 end
 
 -- A crate falls onto the tile map once the wolves' store reload is behind (a reload makes every
@@ -110,6 +113,7 @@ end
 function Splash:deactivate()
   InputManager.destroy(InputId)
   scenery.stop(self.scenery)
+  scrolling.stop(self.scrolling)
 end
 
 function Splash:update(time)
@@ -120,6 +124,7 @@ function Splash:update(time)
   if not self.placesReported then self.placesReported = places.report() end
   garden.update(self.garden, time)
   scenery.update(self.scenery, time)
+  scrolling.update(self.scrolling)
 end
 
 -- Runs after the frame's update hook, so both counts cover the same frames.

@@ -357,9 +357,21 @@ uint16_t Renderer::createRenderTarget(uint16_t regionId, const Color& clear) {
 void Renderer::destroyRenderTarget(uint16_t slot) {
   if (slot >= targets_.size()) return;
   RenderTarget& target = targets_[slot];
-  if (target.frameBuffer.isValid()) gpu::destroy(target.frameBuffer);
+  if (target.frameBuffer.isValid()) {
+    gpu::destroy(target.frameBuffer);
+    // The region's texture went with the frame buffer: nothing may sample it any more.
+    if (AtlasRegion* region = atlases::find(target.region)) {
+      resource::freeHandle(region->textureHandle);
+      region->textureHandle = {};
+    }
+  }
   target.region = 0xFFFF;
   target.frameBuffer = {};
+}
+
+size_t Renderer::renderTargetCount() const {
+  return static_cast<size_t>(
+      std::count_if(targets_.begin(), targets_.end(), [](const RenderTarget& target) { return target.region != 0xFFFF; }));
 }
 
 uint16_t Renderer::findRenderTarget(uint16_t region) const {

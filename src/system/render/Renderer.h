@@ -126,6 +126,8 @@ public:
   uint16_t createRenderTarget(uint16_t region, const Color& clear);
   void destroyRenderTarget(uint16_t slot);
   uint16_t findRenderTarget(uint16_t region) const;
+  // Targets in use, the back buffer and the pass targets included.
+  size_t renderTargetCount() const;
   const RenderTarget& getRenderTarget(uint16_t slot) const { return targets_[slot]; }
 
   RenderPass& getPass(RenderPassTypes pass) { return passes_[static_cast<size_t>(pass)]; }
