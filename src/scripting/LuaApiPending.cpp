@@ -7,7 +7,6 @@ namespace torvo {
 void lua_expose_usertypes_PlantStage(binding::StateView) {}
 void lua_expose_usertypes_OverlaySystem(binding::StateView) {}
 void lua_expose_usertypes_PlantSystem(binding::StateView) {}
-void lua_expose_usertypes_SpawnerSystem(binding::StateView) {}
 void lua_expose_usertypes_Bar(binding::StateView) {}
 void lua_expose_usertypes_Button(binding::StateView) {}
 void lua_expose_usertypes_Dialog(binding::StateView) {}
