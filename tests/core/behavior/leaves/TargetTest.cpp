@@ -92,11 +92,13 @@ TEST_F(Targets, EdgeOfTheRadiusAndSkippedEntities) {
   Entity& unowned = fighter({100, 144}, monsters);
   unowned.get<StatComponent>().stats[HashString("owner")] = Stat(0, 0);
   (void)dead;
+  Entity& item = fighter({180, 144}, items);  // 80 away: 0.2
   auto& tree = run(finderNode("distance = 100, distanceWeight = 1, playerWeight = 0.25"), self);
   EXPECT_EQ(tree.tick(), S::Success);
-  EXPECT_EQ(target(tree), edge.id) << "the only acceptable one";
-  FindTargetNode::Candidate scored{edge.id, (1.0f - 100.0f / 100.0f) * 1.0f + 0.25f};
-  EXPECT_EQ(scored.score, 0.25f);
+  EXPECT_EQ(target(tree), edge.id) << "0.25 against 0.2: nothing else is acceptable";
+  auto& lower = run(finderNode("distance = 100, distanceWeight = 1, playerWeight = 0.15"), self);
+  EXPECT_EQ(lower.tick(), S::Success);
+  EXPECT_EQ(target(lower), item.id) << "0.15 against 0.2";
 }
 
 TEST_F(Targets, TheCreatureItselfIsACandidate) {
