@@ -13,6 +13,7 @@ local transport = require("game.transport")
 local garden = require("game.garden")
 local scenery = require("game.scenery")
 local world = require("game.world")
+local patrol = require("game.patrol")
 
 local Splash = {}
 Splash.__index = Splash
@@ -101,8 +102,11 @@ function Splash:updateFixed(time)
   transport.update(self.transport, time)
   if not self.drop and self.creatures and self.creatures.saved then
     self.drop = world.drop(self.tileMap, Vector.new(300, 300), 11)
+    -- Prowlers from a den on the floor (row 26: y 416) patrol near the wisp.
+    self.patrol = patrol.start(self.tileMap, self.wispId, Vector.new(160, 404))
   end
   if self.drop then world.step(self.drop, time) end
+  if self.patrol then patrol.step(self.patrol, time) end
 end
 
 function Splash:deactivate()
