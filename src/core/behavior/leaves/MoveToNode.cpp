@@ -1,5 +1,6 @@
 #include "core/behavior/leaves/MovementNodes.h"
 
+#include "base/math/Numeric.h"
 #include "base/math/Random.h"
 #include "core/animation/Animator.h"
 #include "core/audio/Audio.h"
@@ -42,8 +43,9 @@ constexpr float TileSize = 16.0f;
 constexpr float Pi = 3.14159265f;
 
 int32_t sign(float v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
-int32_t floorTile(float v) { return static_cast<int32_t>(std::floor(v / TileSize)); }
-int32_t truncTile(float v) { return static_cast<int32_t>(v / TileSize); }
+// Out-of-range and NaN coordinates give the smallest integer, never undefined behaviour.
+int32_t floorTile(float v) { return numeric::truncToInt32(std::floor(v / TileSize)); }
+int32_t truncTile(float v) { return numeric::truncToInt32(v / TileSize); }
 
 // A Lua number rounded (whole-number reader), or the fallback when the key holds no number.
 uint32_t roundedOr(const LeafSettings& settings, const char* key, uint32_t fallback) {
@@ -76,9 +78,9 @@ const Color DigColor{255, 255, 255, 255};
 template <class Visit>
 bool anyTileUnder(const Rect& box, Visit&& visit) {
   const int32_t column = floorTile(box.x);
-  const int32_t columns = static_cast<int32_t>(std::ceil((box.x + box.width - 0.001f) / TileSize)) - column;
+  const int32_t columns = numeric::truncToInt32(std::ceil((box.x + box.width - 0.001f) / TileSize)) - column;
   const int32_t row = truncTile(box.y);
-  const int32_t rows = static_cast<int32_t>(std::ceil((box.y + box.height - 0.001f) / TileSize)) - floorTile(box.y);
+  const int32_t rows = numeric::truncToInt32(std::ceil((box.y + box.height - 0.001f) / TileSize)) - floorTile(box.y);
   for (int32_t j = 0; j < rows; ++j) {
     for (int32_t i = 0; i < columns; ++i) {
       if (visit(TileVector(column + i, row + j))) return true;
@@ -243,8 +245,8 @@ std::optional<BehaviorStatus> MoveToNode::walk(Step& step, bool jumpingAllowed, 
     PhysicsWorld* physics = step.physics();
     if (physics == nullptr) return BehaviorStatus::Failure;
     const float h = physics->calculateJumpHeight(body, acceleration.y, speed.y,
-                                                 static_cast<int32_t>(std::ceil(static_cast<float>(jumpTime) / 16.0f)));
-    jumpTiles = std::max(0, static_cast<int32_t>(std::fabs(h) / TileSize) - 1);
+                                                 numeric::truncToInt32(std::ceil(static_cast<float>(jumpTime) / 16.0f)));
+    jumpTiles = std::max(0, numeric::truncToInt32(std::fabs(h) / TileSize) - 1);
   }
 
   if (state.jumping != 0) {
@@ -361,7 +363,7 @@ TerrainScan MoveToNode::scanTerrain(Step& step, const Vector& target) const {
       const float front = dx == 1 ? f + 8 : f;
       const int32_t feet = truncTile(b - 8);
       const int32_t column = truncTile(front);
-      const int32_t head = feet - static_cast<int32_t>(std::ceil(h / TileSize));
+      const int32_t head = feet - numeric::truncToInt32(std::ceil(h / TileSize));
       auto test = [&](const TileVector& at) {
         showBox(Rect(at.x * TileSize, at.y * TileSize, TileSize, TileSize), DigColor, 5000);
         if (!isDiggable(*map, at)) return false;
@@ -378,7 +380,7 @@ TerrainScan MoveToNode::scanTerrain(Step& step, const Vector& target) const {
       if (lim > std::fabs(target.y - c.y)) {
         rows(feet, head, 1);
       } else if (direction.y == -1) {
-        const int32_t across = static_cast<int32_t>(std::ceil(w / TileSize)) - 1;
+        const int32_t across = numeric::truncToInt32(std::ceil(w / TileSize)) - 1;
         for (int32_t k = 1; k <= across && !scan.digFound; ++k) test(TileVector(column - k * dx, head));
         if (!scan.digFound) rows(head - 1, feet, -1);
       } else if (direction.y == 1) {

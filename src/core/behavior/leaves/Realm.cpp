@@ -1,6 +1,7 @@
 #include "core/behavior/leaves/Realm.h"
 
 #include "base/LuaState.h"
+#include "base/math/Numeric.h"
 #include "core/Entity.h"
 #include "core/ScriptCall.h"
 #include "core/physics/PhysicsWorld.h"
@@ -33,7 +34,7 @@ binding::Object realmOf(const Entity& entity) { return field(entity.getScript(Lo
 int32_t realmNumber(const binding::Object& realm) {
   if (realm.type() != LUA_TNUMBER) return 0;
   const double value = std::round(realm.as<double>());
-  return std::isfinite(value) ? static_cast<int32_t>(static_cast<int64_t>(value)) : 0;
+  return std::isfinite(value) ? numeric::truncToInt32(value) : 0;
 }
 
 std::optional<binding::Object> worldOf(const Entity& entity, bool asInteger) {
