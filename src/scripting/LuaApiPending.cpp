@@ -7,6 +7,5 @@ namespace torvo {
 void lua_expose_usertypes_PlantStage(binding::StateView) {}
 void lua_expose_usertypes_OverlaySystem(binding::StateView) {}
 void lua_expose_usertypes_PlantSystem(binding::StateView) {}
-void lua_expose_usertypes_SpawnerSystem(binding::StateView) {}
 
 }  // namespace torvo

@@ -22,5 +22,23 @@ TEST(Game, SampleCreaturesRunTheirTreesThroughASaveAndLoad) {
   EXPECT_TRUE(std::filesystem::exists(dir / "saves/creatures.sav"));
 }
 
+// A den in the sample scene keeps three prowlers alive near the wisp; they walk their patrols on the
+// tile map through the engine's movement leaves.
+TEST(Game, SampleProwlersPatrolNearThePlayer) {
+  test::TempDir dir;
+  std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
+  const auto reported = [&dir](int) {
+    const std::string log = dir.read("Gloamwick.log");
+    return log.find("Patrol: the den keeps") != std::string::npos && log.find("Patrol: a prowler walked") != std::string::npos;
+  };
+  const auto result =
+      test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(), reported, std::chrono::seconds(240));
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("[Main] Patrol: the den keeps 3 prowlers near the player"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("[Main] Patrol: a prowler walked from x 160 to x "), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("Spawner Entity"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("Behavior of"), std::string::npos) << result.output;
+}
+
 }  // namespace
 }  // namespace torvo

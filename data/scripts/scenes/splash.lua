@@ -16,6 +16,7 @@ local scenery = require("game.scenery")
 local screens = require("game.screens")
 local scrolling = require("game.scrolling")
 local world = require("game.world")
+local patrol = require("game.patrol")
 
 local Splash = {}
 Splash.__index = Splash
@@ -106,8 +107,11 @@ function Splash:updateFixed(time)
   transport.update(self.transport, time)
   if not self.drop and self.creatures and self.creatures.saved then
     self.drop = world.drop(self.tileMap, Vector.new(300, 300), 11)
+    -- Prowlers from a den on the floor (row 26: y 416) patrol near the wisp.
+    self.patrol = patrol.start(self.tileMap, self.wispId, Vector.new(160, 404))
   end
   if self.drop then world.step(self.drop, time) end
+  if self.patrol then patrol.step(self.patrol, time) end
 end
 
 function Splash:deactivate()

@@ -6,6 +6,11 @@
 #include "core/behavior/LeafSettings.h"
 #include "core/behavior/LeafTypes.h"
 #include "core/behavior/NodeNursery.h"
+#include "core/behavior/leaves/ActionNodes.h"
+#include "core/behavior/leaves/AnimationNodes.h"
+#include "core/behavior/leaves/MovementNodes.h"
+#include "core/behavior/leaves/SensingNodes.h"
+#include "core/behavior/leaves/TargetNodes.h"
 #include "core/behavior/ScriptTaskNode.h"
 #include "scripting/LuaApi.h"
 
@@ -22,20 +27,45 @@ void withSettings(binding::StateView state, const char* name) {
       });
 }
 
+// `new(name)`.
+template <class Node>
+void nameOnly(binding::StateView state, const char* name) {
+  state.usertype<Node>(name).template bases<BehaviorNode>().factory(nodeConstructor<Node, HashedString>());
+}
+
 }  // namespace
 
 void lua_expose_usertypes_BehaviorNodes(binding::StateView state) {
   state.usertype<WaitNode>("WaitNode").bases<BehaviorNode>().factory(nodeConstructor<WaitNode, HashedString, uint32_t>());
+  nameOnly<IsDaytimeNode>(state, "IsDaytimeNode");
+  withSettings<PlayAnimationNode>(state, "PlayAnimationNode");
+  withSettings<QueueAnimationNode>(state, "QueueAnimationNode");
+  withSettings<PlaySoundNode>(state, "PlaySoundNode");
   withSettings<HasExpiredNode>(state, "HasExpiredNode");
   withSettings<WaitUntilNode>(state, "WaitUntilNode");
   withSettings<SetEntryNode>(state, "SetEntryNode");
   withSettings<HasEntryNode>(state, "HasEntryNode");
   withSettings<CopyEntryNode>(state, "CopyEntryNode");
   withSettings<RemoveEntryNode>(state, "RemoveEntryNode");
+  withSettings<HealthStateNode>(state, "HealthStateNode");
   withSettings<StatChangeStateNode>(state, "StatChangeStateNode");
   withSettings<ScriptTaskNode>(state, "ScriptTaskNode");
+  withSettings<IsPlayerWithinRangeNode>(state, "IsPlayerWithinRangeNode");
+  withSettings<IsEntityWithinRangeNode>(state, "IsEntityWithinRangeNode");
+  withSettings<IsEntityWithinAreaNode>(state, "IsEntityWithinAreaNode");
+  withSettings<FaceEntityNode>(state, "FaceEntityNode");
   withSettings<ValidateTargetNode>(state, "ValidateTargetNode");
+  withSettings<PathRoamNode>(state, "PathRoamNode");
+  withSettings<PathToNode>(state, "PathToNode");
+  withSettings<PathAwayNode>(state, "PathAwayNode");
+  withSettings<MoveToNode>(state, "MoveToNode");
+  withSettings<CreateBlockNode>(state, "CreateBlockNode");
+  withSettings<DestroyBlockNode>(state, "DestroyBlockNode");
+  withSettings<FindTargetNode>(state, "FindTargetNode");
+  withSettings<FindStructureNode>(state, "FindStructureNode");
   withSettings<SetAttackingNode>(state, "SetAttackingNode");
+  withSettings<FireProjectileNode>(state, "FireProjectileNode");
+  nameOnly<CanIdleNode>(state, "CanIdleNode");
 
   state.enumeration("HealthStateType", {{"Alive", HealthStateType::Alive},
                                         {"Full", HealthStateType::Full},
