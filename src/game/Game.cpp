@@ -12,6 +12,7 @@
 #include "core/Prefab.h"
 #include "core/Scene.h"
 #include "core/SystemManager.h"
+#include "core/overlay/OverlayComponents.h"
 #include "core/audio/Audio.h"
 #include "core/creature/BehaviorComponent.h"
 #include "core/effect/AnimationComponent.h"
@@ -31,6 +32,7 @@
 #include "system/animation/AnimationSystem.h"
 #include "system/animation/AttachmentSystem.h"
 #include "system/behavior/BehaviorSystem.h"
+#include "system/overlay/OverlaySystem.h"
 #include "system/debug/DebugRenderer.h"
 #include "system/particles/ParticleManager.h"
 #include "system/particles/ParticleSystems.h"
@@ -147,7 +149,8 @@ int run() {
   registerSystem<BehaviorSystem>("Behavior", BehaviorComponent::Cid);
   registerSystem<EmitterSystem>("Emitter", EmitterComponent::Cid);
   registerSystem<ParticleSystem>("Particle", ParticleComponent::Cid);
-  // "Spawner" and "Overlay" join here with their subsystems.
+  registerSystem<OverlaySystem>("Overlay", OverlayComponent::Cid);
+  // "Spawner" joins here with its subsystem.
   // Particle definitions name atlas regions by key; a region named before its image loads is
   // filled in place when the image arrives.
   startUpStep("Loading particles", [] { ParticleManager::load(); });

@@ -4,9 +4,6 @@
 // builds an area moves its function next to the area's code and fills it there.
 namespace torvo {
 
-void lua_expose_usertypes_PlantStage(binding::StateView) {}
-void lua_expose_usertypes_OverlaySystem(binding::StateView) {}
-void lua_expose_usertypes_PlantSystem(binding::StateView) {}
 void lua_expose_usertypes_SpawnerSystem(binding::StateView) {}
 void lua_expose_usertypes_Bar(binding::StateView) {}
 void lua_expose_usertypes_Button(binding::StateView) {}

@@ -26,6 +26,7 @@ void withSettings(binding::StateView state, const char* name) {
 
 void lua_expose_usertypes_BehaviorNodes(binding::StateView state) {
   state.usertype<WaitNode>("WaitNode").bases<BehaviorNode>().factory(nodeConstructor<WaitNode, HashedString, uint32_t>());
+  state.usertype<IsPoweredNode>("IsPoweredNode").bases<BehaviorNode>().factory(nodeConstructor<IsPoweredNode, HashedString>());
   withSettings<HasExpiredNode>(state, "HasExpiredNode");
   withSettings<WaitUntilNode>(state, "WaitUntilNode");
   withSettings<SetEntryNode>(state, "SetEntryNode");
