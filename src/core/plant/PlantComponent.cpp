@@ -5,6 +5,7 @@
 #include "base/stream/DataStream.h"
 #include "core/EntityManager.h"
 #include "core/image/Atlases.h"
+#include "system/plant/PlantSystem.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -25,6 +26,10 @@ PlantComponent::PlantComponent(const PlantComponent& other)
       fluids(other.fluids) {
   stages.reserve(other.stages.size());
   for (const PlantStagePtr& stage : other.stages) stages.push_back(stage ? stage->clone() : nullptr);
+}
+
+PlantComponent::~PlantComponent() {
+  for (PlantSystem* system : systems_) system->forget(*this);
 }
 
 void PlantComponent::setStage(int16_t index) {
@@ -58,8 +63,9 @@ bool PlantComponent::canGrow() const {
   return current != nullptr && current->canGrow();
 }
 
+// Without a share of the stage: a timer stage that moves the plant on returns right after.
 void PlantComponent::update(FrameTime time) {
-  if (PlantStagePtr current = stagePtr()) current->update(*this, time, growthRate);
+  if (PlantStage* current = stage()) current->update(*this, time, growthRate);
 }
 
 void PlantComponent::refreshVariant() {

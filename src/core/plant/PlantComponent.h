@@ -15,6 +15,8 @@
 
 namespace torvo {
 
+class PlantSystem;
+
 // (plant entity, the stage entered)
 using EventPlantHarvestable = Event<uint32_t, PlantStagePtr>;
 // (plant entity, the current stage, the rule that applied)
@@ -34,6 +36,8 @@ struct PlantComponent : ComponentKind<PlantComponent, Saved::Yes> {
   // Clones every stage; the events start without listeners and the entity is set by the init hook.
   PlantComponent(const PlantComponent& other);
   PlantComponent& operator=(const PlantComponent&) = delete;
+  // Leaves the plant systems it is in, which then pass over its entries.
+  ~PlantComponent() override;
 
   // The current stage; null while stageIndex names none.
   PlantStage* stage() const { return hasStage(stageIndex) ? stages[static_cast<size_t>(stageIndex)].get() : nullptr; }
@@ -73,6 +77,10 @@ struct PlantComponent : ComponentKind<PlantComponent, Saved::Yes> {
   std::vector<uint8_t> fluids;
   EventPlantHarvestable onHarvestable;
   EventPlantHarvest onHarvest;
+
+private:
+  friend class PlantSystem;
+  std::vector<PlantSystem*> systems_;  // the systems that list this plant
 };
 
 }  // namespace torvo

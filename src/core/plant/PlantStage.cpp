@@ -19,7 +19,7 @@ PlantStage::PlantStage(std::string key, int16_t next, int16_t stageRevives, std:
       harvests(std::move(rules)),
       revives(stageRevives) {}
 
-PlantStagePtr PlantStage::clone() const { return PlantStagePtr(new PlantStage(*this)); }
+PlantStagePtr PlantStage::clone() const { return std::make_shared<PlantStage>(*this); }
 
 void PlantStage::enter(Entity& entity, PlantComponent&) { entity.get<RenderComponent>().atlas = atlas; }
 
@@ -51,7 +51,7 @@ PlantStageTimer::PlantStageTimer(std::string key, IntRange time, int16_t next, i
   startTimer();
 }
 
-PlantStagePtr PlantStageTimer::clone() const { return PlantStagePtr(new PlantStageTimer(*this)); }
+PlantStagePtr PlantStageTimer::clone() const { return std::make_shared<PlantStageTimer>(*this); }
 
 void PlantStageTimer::startTimer() {
   timer.reset(static_cast<float>(Generator::instance().getRange(growTime)));
@@ -79,7 +79,7 @@ PlantStageAxis::PlantStageAxis(std::string key, PlacementAxisType stageAxis, int
                                std::vector<PlantHarvest> rules)
     : PlantStage(std::move(key), next, stageRevives, std::move(rules)), axis(stageAxis) {}
 
-PlantStagePtr PlantStageAxis::clone() const { return PlantStagePtr(new PlantStageAxis(*this)); }
+PlantStagePtr PlantStageAxis::clone() const { return std::make_shared<PlantStageAxis>(*this); }
 
 bool PlantStageAxis::fitsAxis(const Entity&, PlacementAxisType wanted) const { return wanted == axis; }
 

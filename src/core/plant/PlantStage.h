@@ -81,8 +81,9 @@ public:
   std::vector<PlantHarvest> harvests;
   int16_t revives = 0;
 
-protected:
+  // Copies are made through clone, which keeps the kind.
   PlantStage(const PlantStage&) = default;
+  PlantStage& operator=(const PlantStage&) = delete;
 };
 
 class PlantStageTimer : public PlantStage {
@@ -107,7 +108,6 @@ public:
   IntRange growTime;
   Timer timer;
 
-protected:
   PlantStageTimer(const PlantStageTimer&) = default;
 };
 
@@ -121,7 +121,6 @@ public:
 
   PlacementAxisType axis = PlacementAxisType::None;
 
-protected:
   PlantStageAxis(const PlantStageAxis&) = default;
 };
 

@@ -36,36 +36,46 @@ std::unique_ptr<PlantSystem> PlantSystem::fromGlobals(lua_State* L) {
   return std::make_unique<PlantSystem>(detail::fieldOf(events, "plantHarvested"), global(L, "architect"));
 }
 
+PlantSystem::~PlantSystem() {
+  for (PlantComponent* plant : plants) {
+    if (plant != nullptr) std::erase(plant->systems_, this);
+  }
+}
+
 void PlantSystem::add(Entity& entity) {
   auto& plant = entity.get<PlantComponent>();
   plant.initialize();
-  plants.push_back({entity.id, &plant});
+  plants.push_back(&plant);
+  if (std::find(plant.systems_.begin(), plant.systems_.end(), this) == plant.systems_.end()) plant.systems_.push_back(this);
 }
 
 void PlantSystem::remove(Entity& entity) {
   auto& plant = entity.get<PlantComponent>();
-  auto found = std::find_if(plants.begin(), plants.end(), [&](const Entry& entry) { return entry.plant == &plant; });
-  if (found != plants.end()) plants.erase(found);
+  auto found = std::find(plants.begin(), plants.end(), &plant);
+  if (found == plants.end()) return;
+  plants.erase(found);
+  if (std::find(plants.begin(), plants.end(), &plant) == plants.end()) std::erase(plant.systems_, this);
+}
+
+void PlantSystem::forget(const PlantComponent& plant) {
+  std::replace(plants.begin(), plants.end(), const_cast<PlantComponent*>(&plant), static_cast<PlantComponent*>(nullptr));
 }
 
 void PlantSystem::update(FrameTime time) {
   profiler::Zone zone("PlantSystem::update");
-  const EntityManager& store = EntityManager::instance();
+  std::erase(plants, nullptr);
   // By index, the length read again each step: stage changes reach scripts, which may add and
-  // remove plants meanwhile.
-  for (size_t i = 0; i < plants.size();) {
-    const Entry entry = plants[i];
-    const Entity* entity = store.get(entry.entity);
-    if (entity == nullptr || entity->find<PlantComponent>() != entry.plant) {
-      plants.erase(plants.begin() + static_cast<std::ptrdiff_t>(i));
-      continue;
-    }
+  // remove plants meanwhile (a plant deleted meanwhile leaves a null entry behind).
+  for (size_t i = 0; i < plants.size(); ++i) {
+    PlantComponent* plant = plants[i];
+    if (plant == nullptr) continue;
     try {
-      entry.plant->update(time);
+      plant->update(time);
     } catch (const std::exception& error) {
-      LOG_WARN << "Growing " << toString(*entity) << " failed: " << error.what();
+      const Entity* entity = EntityManager::instance().get(plant->entity);
+      LOG_WARN << "Growing " << (entity != nullptr ? toString(*entity) : "plant " + std::to_string(plant->entity))
+               << " failed: " << error.what();
     }
-    ++i;
   }
 }
 

@@ -4,9 +4,9 @@
 // plant entities, call update from their own update hook and harvest when a plant is harvested;
 // growth is the current stage's business, the system decides what a harvest does.
 //
-// The system holds its plants by entity id and component: an entry whose entity has been freed,
-// or whose plant component was replaced, is dropped at the next update instead of being followed
-// into freed memory.
+// A plant component knows the systems that list it and leaves them when it is deleted (its entity
+// freed, or the component removed or replaced): its entries are passed over and dropped at the
+// next update instead of being followed into freed memory.
 
 #include "base/time/Time.h"
 #include "binding/Binding.h"
@@ -22,14 +22,12 @@ struct PlantComponent;
 
 class PlantSystem {
 public:
-  struct Entry {
-    uint32_t entity = 0;
-    PlantComponent* plant = nullptr;
-  };
-
   // `harvestEvent`: the scripts' harvest notice (an object with `invoke`), `architect`: the object
   // with `dropLoot`; either may be empty or nil.
   PlantSystem(binding::Object harvestEvent, binding::Object architect);
+  PlantSystem(const PlantSystem&) = delete;
+  PlantSystem& operator=(const PlantSystem&) = delete;
+  ~PlantSystem();
   // From the Lua globals GameEvents.plantHarvested and architect, read now and kept.
   static std::unique_ptr<PlantSystem> fromGlobals(lua_State* L);
 
@@ -46,7 +44,10 @@ public:
   // null entity does nothing.
   bool harvest(Entity* entity, PlantComponent& plant, PlantHarvestTypes type, FluidType fluid);
 
-  std::vector<Entry> plants;
+  // Empties every entry of the plant, which is being deleted.
+  void forget(const PlantComponent& plant);
+
+  std::vector<PlantComponent*> plants;  // null: a plant deleted since the last update
   binding::Object harvestEvent;
   binding::Object architect;
 
