@@ -88,6 +88,7 @@ function Machines.update(self, time)
   if self.frames == 30 then press:getConsumer():addState(ConsumerState.Powered) end
   if self.frames == 60 then press:getConsumer():addState(ConsumerState.Running) end
 
+  self.entities:update(time)
   self.plants:update(time)
   report(self)
   local plant = sprout:getPlant()

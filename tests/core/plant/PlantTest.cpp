@@ -179,6 +179,16 @@ TEST_F(Plants, VariantsNameTheirRegions) {
     EXPECT_EQ(plant.stages[2]->atlas, atlases::get(HashString(name)));
     EXPECT_EQ(shown(plant), plant.stages[2]->atlas);
   }
+  // A draw of exactly 1.0 (seed 7 at position 51710603) names the last variant, not the next
+  // stage's first.
+  Generator& random = Generator::instance();
+  const Generator saved = random;
+  random.reset(7, 51710603);
+  plant.setStage(2);
+  random = saved;
+  EXPECT_EQ(plant.variant, 2);
+  EXPECT_EQ(plant.stages[2]->atlas, atlases::get(HashString("fern-9")));
+
   PlantComponent& single = grown({plainStage("moss", -1)});
   single.variations = 1;
   single.setStage(0);
@@ -193,6 +203,7 @@ TEST_F(Plants, StageIndicesFromScriptsAreChecked) {
   EXPECT_TRUE(lua("p:setStage(2)").starts_with("error: setStage: the plant has no stage 2 (it has 2)"));
   EXPECT_TRUE(lua("p:setStage(-1)").starts_with("error: "));
   EXPECT_EQ(plant.stageIndex, 1);
+  EXPECT_TRUE(lua("p.stage = nil").starts_with("error: "));
   // A stage index written from a script that names no stage: the methods do nothing harmful.
   lua("p.stageIndex = 9");
   EXPECT_EQ(results("return p.stage, p:canGrow()"), "nil false");
