@@ -118,12 +118,12 @@ TEST_F(Overlays, ARemovedOverlayLeavesNoListenersBehind) {
   energy.set(0);
 
   // The consumer and stats going first: the overlay's detach hook finds them gone.
-  Entity& other = machine(true, true);
-  ASSERT_TRUE(manager().removeComponent(other.id, ConsumerComponent::Cid));
-  ASSERT_TRUE(manager().removeComponent(other.id, StatComponent::Cid));
-  manager().destroy(other.id);
+  const uint32_t other = machine(true, true).id;
+  ASSERT_TRUE(manager().removeComponent(other, ConsumerComponent::Cid));
+  ASSERT_TRUE(manager().removeComponent(other, StatComponent::Cid));
+  manager().destroy(other);
   manager().cleanup();
-  EXPECT_FALSE(manager().has(other.id));
+  EXPECT_FALSE(manager().has(other));
 
   // A consumer put in place of the followed one keeps its own listeners.
   Entity& third = machine(false, false);

@@ -78,7 +78,10 @@ TEST_F(PlantSystems, HarvestPaths) {
   // A nil entity: nothing, even with a matching rule.
   Entity& bush = plant({stage("bush", -1, 0, {rule(PlantHarvestTypes::Manual, -1, "berry")})});
   EXPECT_FALSE(system().harvest(nullptr, bush.get<PlantComponent>(), PlantHarvestTypes::Manual, FluidType::None));
+  luaState().set("p", &bush.get<PlantComponent>());
+  EXPECT_EQ(lua("sys = PlantSystem.new() return sys:harvest(nil, p, PlantHarvestTypes.Manual, 0)"), "false");
   EXPECT_EQ(calls(), "");
+  EXPECT_TRUE(manager().getDestroyed().empty());
 
   // Kept as it stands: no rule for the tool or fluid removes the plant, with no calls.
   EXPECT_TRUE(harvest(bush, PlantHarvestTypes::Sawblade));
