@@ -18,6 +18,9 @@
 #include "core/effect/SpineComponent.h"
 #include "core/environment/FoliageComponent.h"
 #include "core/item/ItemComponents.h"
+#include "core/machine/MachineComponents.h"
+#include "core/overlay/OverlayComponents.h"
+#include "core/plant/PlantComponent.h"
 #include "core/render/LightComponents.h"
 #include "core/render/PhysicsComponent.h"
 #include "core/render/RenderComponent.h"
@@ -60,15 +63,23 @@ void EntityManager::registerComponents() {
   registerKind<ItemComponent>(*this);
   registerKind<InventoryComponent>(*this);
   registerKind<DistributorComponent>(*this);
+  registerKind<IndicatorComponent>(*this);
   registerKind<SpawnerComponent>(*this);
+  registerKind<ResearchComponent>(*this);
   registerKind<StatComponent>(*this);
   registerKind<BypassComponent>(*this);
   registerKind<DispenserComponent>(*this);
   registerKind<DroppedComponent>(*this);
   registerKind<DrillComponent>(*this);
+  registerKind<ConsumerComponent>(*this);
   registerKind<CombatComponent>(*this);
   registerKind<WellspringComponent>(*this);
+  registerKind<OverlayComponent>(*this);
   registerKind<ConduitComponent>(*this);
+  registerKind<FabricatorComponent>(*this);
+  registerKind<FarmingComponent>(*this);
+  registerKind<PlantComponent>(*this);
+  registerKind<HusbandryComponent>(*this);
   registerKind<SplitterComponent>(*this);
   registerKind<PlacementComponent>(*this);
 }

@@ -12,6 +12,8 @@
 #include "core/SystemManager.h"
 #include "core/creature/CreatureLua.h"
 #include "core/effect/EffectLua.h"
+#include "core/machine/MachineLua.h"
+#include "core/overlay/OverlayLua.h"
 #include "core/render/DrawingLua.h"
 #include "scripting/LuaApi.h"
 
@@ -62,6 +64,8 @@ void lua_expose_usertypes_Component(binding::StateView state) {
   registerDrawingComponents(state);
   registerEffectComponents(state);
   exposeCreatureComponents(state);
+  exposeMachineComponents(state);
+  exposeOverlayComponents(state);
   registerScriptComponents(state);
 }
 

@@ -12,6 +12,7 @@
 #include "core/Prefab.h"
 #include "core/Scene.h"
 #include "core/SystemManager.h"
+#include "core/overlay/OverlayComponents.h"
 #include "core/audio/Audio.h"
 #include "core/creature/BehaviorComponent.h"
 #include "core/creature/SpawnerComponent.h"
@@ -33,6 +34,7 @@
 #include "system/animation/AttachmentSystem.h"
 #include "system/behavior/BehaviorSystem.h"
 #include "system/behavior/SpawnerSystem.h"
+#include "system/overlay/OverlaySystem.h"
 #include "system/debug/DebugRenderer.h"
 #include "system/particles/ParticleManager.h"
 #include "system/particles/ParticleSystems.h"
@@ -151,7 +153,7 @@ int run() {
   registerSystem<EmitterSystem>("Emitter", EmitterComponent::Cid);
   registerSystem<ParticleSystem>("Particle", ParticleComponent::Cid);
   registerSystem<SpawnerSystem>("Spawner", SpawnerComponent::Cid);
-  // "Overlay" joins here with its subsystem.
+  registerSystem<OverlaySystem>("Overlay", OverlayComponent::Cid);
   // Particle definitions name atlas regions by key; a region named before its image loads is
   // filled in place when the image arrives.
   startUpStep("Loading particles", [] { ParticleManager::load(); });

@@ -1,8 +1,7 @@
 #pragma once
 
 // The whole Lua API, one registration function per area, in the fixed order in which a state
-// receives them. Each function lives beside the code it binds; those of areas not built yet are
-// empty and wait in scripting/LuaApiPending.cpp for their owners.
+// receives them. Each function lives beside the code it binds.
 
 #include "binding/Binding.h"
 

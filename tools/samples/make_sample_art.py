@@ -146,3 +146,58 @@ for row in range(4):
         night = [z + (h - z) * t for z, h in zip(zenith_night, horizon_night)]
         sky += [int(n + (a - n) * d) for n, a in zip(night, day)] + [255]
 png('data/textures/sample/sky_colors.png', 24, 4, sky)
+
+# Machine overlays: four state dots (idle, low power, inactive, no power or out of network), the
+# blinking no-power sign, and a small press that shows them.
+def sheet_png(name, cells):
+    """cells: list of (frame name, w, h, pixel function (x, y) -> rgba or None), laid out in a row."""
+    width = sum(w for _, w, _, _ in cells)
+    height = max(h for _, _, h, _ in cells)
+    pixels = [0] * (width * height * 4)
+    frames, left = [], 0
+    for frame, w, h, paint in cells:
+        for y in range(h):
+            for x in range(w):
+                colour = paint(x, y)
+                if colour:
+                    p = (y * width + left + x) * 4
+                    pixels[p:p + 4] = colour
+        frames.append({"filename": frame + ".png", "frame": {"x": left, "y": 0, "w": w, "h": h}})
+        left += w
+    png('data/textures/sample/%s.png' % name, width, height, pixels)
+    json.dump({"frames": frames, "meta": {"image": name + ".png", "size": {"w": width, "h": height}}},
+              open('data/textures/sample/%s.json' % name, 'w'), indent=1)
+
+def dot(colour):
+    return lambda x, y: list(colour) + [255] if (x - 2.5) ** 2 + (y - 2.5) ** 2 <= 7 else None
+
+def no_power(x, y):
+    bolt = abs((x - 6) - (5.5 - y) * 0.5) <= 1.2 and 1 <= y <= 10
+    frame = x in (0, 11) or y in (0, 11)
+    if bolt: return [250, 220, 60, 255]
+    if frame: return [200, 40, 40, 255]
+    return [40, 20, 20, 200]
+
+def press(x, y):
+    if y < 3: return [120, 120, 130, 255]
+    if 5 <= x <= 10 and 5 <= y <= 10: return [70, 70, 80, 255]
+    return [150, 150, 160, 255]
+
+sheet_png('overlay', [('indicator-1', 6, 6, dot((90, 210, 110))), ('indicator-2', 6, 6, dot((240, 200, 70))),
+                      ('indicator-3', 6, 6, dot((140, 140, 150))), ('indicator-4', 6, 6, dot((230, 60, 60))),
+                      ('gloamwick_window_no_power', 12, 12, no_power), ('press', 16, 16, press)])
+
+# A sprout growing through three stages: a seed, a shoot with leaves, a flower.
+def seedling(x, y):
+    return [120, 90, 50, 255] if 6 <= x <= 9 and 13 <= y <= 15 else None
+
+def shoot(x, y):
+    if x in (7, 8) and 8 <= y <= 15: return [70, 150, 60, 255]
+    if 8 <= y <= 10 and (3 <= x <= 6 or 9 <= x <= 12): return [90, 190, 80, 255]
+    return None
+
+def bloom(x, y):
+    if (x - 7.5) ** 2 + (y - 4.5) ** 2 <= 9: return [230, 120, 170, 255] if (x + y) % 3 else [250, 220, 90, 255]
+    return shoot(x, y)
+
+sheet_png('sprout', [('sprout_seed', 16, 16, seedling), ('sprout_shoot', 16, 16, shoot), ('sprout_bloom', 16, 16, bloom)])

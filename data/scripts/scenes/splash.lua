@@ -4,14 +4,16 @@
 -- keys (or WASD) carry the first lantern around; wolves from game.creatures run their behaviour
 -- trees; game.places reports the points of interest once their level files have loaded; foliage
 -- grows in the small world of game.garden as its days pass; game.scrolling scrolls a long list in a
--- scroll area with a bar beside it. A conveyor loop carries ore into a
--- chest and a pipe carries water into a tank (game.transport). With the settings entry
+-- scroll area with a bar beside it. A conveyor loop carries ore into a chest and a pipe carries
+-- water into a tank (game.transport). A press shows its power and activity through the overlay
+-- system and a sprout grows through its stages (game.machines). With the settings entry
 -- QuitAfterFrames (an integer in any group of settings.json) it ends the game after that many
 -- frames. A dialog (game.screens) opens over the world.
 local creatures = require("game.creatures")
 local places = require("game.places")
 local transport = require("game.transport")
 local garden = require("game.garden")
+local machines = require("game.machines")
 local scenery = require("game.scenery")
 local screens = require("game.screens")
 local scrolling = require("game.scrolling")
@@ -99,6 +101,7 @@ function Splash:activate()
   self.scenery = scenery.start()
   self.dialog = screens.open()
   self.scrolling = scrolling.start()
+  self.machines = machines.start()
 end
 
 -- A crate falls onto the tile map once the wolves' store reload is behind (a reload makes every
@@ -129,6 +132,7 @@ function Splash:update(time)
   garden.update(self.garden, time)
   scenery.update(self.scenery, time)
   scrolling.update(self.scrolling)
+  machines.update(self.machines, time)
 end
 
 -- Runs after the frame's update hook, so both counts cover the same frames.
@@ -136,6 +140,7 @@ function Splash:cleanup()
   if self.quitAfter and self.frames >= self.quitAfter then
     log.info("Splash: " .. self.frames .. " frames, update hook called " .. self.hooked .. " times")
     log.info("Splash: garden at day " .. self.garden.clock:getDay() .. ", " .. garden.describe(self.garden))
+    log.info("Splash: " .. machines.describe(self.machines))
     audio.start("event:/UI/UI_WINDOW_CLOSE")
     isRunning = false
   end

@@ -12,9 +12,10 @@ namespace torvo {
 TextOut& TextOut::append(std::string_view text) {
   if (length_ == capacity_) return *this;
   size_t n = text.size();
-  if (const void* nul = std::memchr(text.data(), '\0', n)) n = static_cast<const char*>(nul) - text.data();
+  if (const void* nul = n > 0 ? std::memchr(text.data(), '\0', n) : nullptr) n = static_cast<const char*>(nul) - text.data();
   n = std::min(n, capacity_ - length_ - 1);
-  std::memcpy(buffer_ + length_, text.data(), n);
+  // An empty view may have no data pointer, which memcpy must not see.
+  if (n > 0) std::memcpy(buffer_ + length_, text.data(), n);
   length_ += n;
   buffer_[length_] = '\0';
   return *this;

@@ -41,6 +41,7 @@ void lua_expose_usertypes_BehaviorNodes(binding::StateView state) {
   withSettings<PlayAnimationNode>(state, "PlayAnimationNode");
   withSettings<QueueAnimationNode>(state, "QueueAnimationNode");
   withSettings<PlaySoundNode>(state, "PlaySoundNode");
+  state.usertype<IsPoweredNode>("IsPoweredNode").bases<BehaviorNode>().factory(nodeConstructor<IsPoweredNode, HashedString>());
   withSettings<HasExpiredNode>(state, "HasExpiredNode");
   withSettings<WaitUntilNode>(state, "WaitUntilNode");
   withSettings<SetEntryNode>(state, "SetEntryNode");

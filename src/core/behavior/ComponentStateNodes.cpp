@@ -4,10 +4,15 @@
 #include "core/behavior/Owner.h"
 #include "core/creature/CombatComponent.h"
 #include "core/creature/StatComponent.h"
+#include "core/machine/MachineComponents.h"
 
 #include <cmath>
 
 namespace torvo {
+
+BehaviorStatus IsPoweredNode::update(FrameTime, BehaviorData& data) {
+  return requireOwner(data).get<ConsumerComponent>().isPowered() ? BehaviorStatus::Success : BehaviorStatus::Failure;
+}
 
 SetAttackingNode::SetAttackingNode(HashedString name, const LeafSettings& settings)
     : BehaviorNode(name), attacking(settings.truth("value")) {}

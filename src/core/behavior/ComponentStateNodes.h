@@ -8,6 +8,14 @@ namespace torvo {
 
 class LeafSettings;
 
+// Success while the creature's consumer component has power, else Failure. The creature must have
+// a consumer component (the lookup error otherwise).
+class IsPoweredNode : public BehaviorNode {
+public:
+  explicit IsPoweredNode(HashedString name) : BehaviorNode(name) {}
+  BehaviorStatus update(FrameTime frameTime, BehaviorData& data) override;
+};
+
 // Sets the combat component's attacking flag: Success, or Failure without a combat component.
 class SetAttackingNode : public BehaviorNode {
 public:

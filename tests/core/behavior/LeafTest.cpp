@@ -8,6 +8,7 @@
 #include "core/behavior/ScriptTaskNode.h"
 #include "core/creature/CombatComponent.h"
 #include "core/creature/StatComponent.h"
+#include "core/machine/MachineComponents.h"
 #include "support/CaptureLog.h"
 #include "support/LuaRun.h"
 
@@ -246,6 +247,18 @@ TEST_F(Leaves, ComponentState) {
   auto& start = run(make<SetAttackingNode>("SetAttackingNode.new('a', {value = 0})"), self.id);
   EXPECT_EQ(start.tick(), S::Success);
   EXPECT_TRUE(self.get<CombatComponent>().isAttacking);
+}
+
+TEST_F(Leaves, IsPoweredFollowsTheConsumer) {
+  Entity& machine = plain();
+  auto& powered = run(make<IsPoweredNode>("IsPoweredNode.new('p')"), machine.id);
+  EXPECT_THROW(powered.tick(), std::out_of_range);  // no consumer component
+  auto& consumer = machine.set(std::make_unique<ConsumerComponent>());
+  for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(powered.tick(), S::Failure);  // never Running
+  consumer.addState(ConsumerState::Powered);
+  EXPECT_EQ(powered.tick(), S::Success);
+  consumer.removeState(ConsumerState::Powered);
+  EXPECT_EQ(powered.tick(), S::Failure);
 }
 
 TEST_F(Leaves, ScriptTaskLifeCycle) {
