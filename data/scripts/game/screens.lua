@@ -1,5 +1,6 @@
 -- The sample's screens: a centred, closable dialog over the world with a greeting (a label in a
--- content section) and a footer holding the area where the dialog's buttons go. The frame and the
+-- content section), a name field, the scrolling list of game.scrolling when one is given, and a
+-- footer holding the area of the dialog's buttons with an OK button that closes the dialog. The frame and the
 -- text take their looks from ui.corestyle, the button area from the dialog's own style table.
 -- The dialog is registered under the key "welcome"; a scene switch clears it with the rest of the UI.
 local Screens = {}
@@ -14,7 +15,7 @@ local ButtonArea = {
 
 local initialized = false
 
-function Screens.open()
+function Screens.open(list)
   -- Once per run: dialogs are placed again whenever the window changes size.
   if not initialized then
     UIManager.finalizeInitialization()
@@ -27,7 +28,14 @@ function Screens.open()
   local footer = Section.new(SectionType.Footer, "footer", PixelVector.new(0, 0), Padding.new(8))
   dialog:initialize({ body, footer }, DialogFeatures.Closable)
   body:add(Label.new("greeting", "screens.welcome"), Alignment.TopLeft)
-  footer:add(Panel.new("buttons", PixelVector.new(160, 28)), Alignment.TopLeft)
+  local name = EditLabel.new("name", "screens.name")
+  body:addRelative(name, Alignment.TopLeft, Padding.new(0, 6, 0, 0), Alignment.Bottom)
+  if list then body:addRelative(list, Alignment.TopLeft, Padding.new(0, 6, 0, 0), Alignment.Bottom) end
+  local buttons = Panel.new("buttons", PixelVector.new(160, 28))
+  footer:add(buttons, Alignment.TopLeft)
+  local ok = Button.new("ok", "screens.ok")
+  buttons:add(ok, Alignment.Center)
+  ok.onActivate:listen(function() UIManager.hide("welcome") end)
   dialog:resizeToElements(true)
 
   UIManager.show("welcome")

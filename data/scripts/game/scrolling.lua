@@ -1,8 +1,7 @@
 -- A long list in a scroll area and a bar that shows how far down the list is. The area draws the
 -- list into a texture of its own every frame; the script scrolls it a pixel a frame, back to the
 -- top after the last entry, and logs once when the last entry came into view. Everything sits in
--- one group (`list.group`), ready to be a section of a dialog; until the game has a UI manager
--- that puts screens up, the group is not shown on screen.
+-- one group (`list.group`), which the sample dialog (game.screens) shows in its body.
 local Entries = 40
 local EntryHeight = 16
 local Width = 176

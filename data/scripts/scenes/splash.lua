@@ -99,9 +99,9 @@ function Splash:activate()
   self.garden = garden.start()
   self.transport = transport.start()
   self.scenery = scenery.start()
-  self.dialog = screens.open()
   self.scrolling = scrolling.start()
   self.machines = machines.start()
+  self.dialog = screens.open(self.scrolling.group)
 end
 
 -- A crate falls onto the tile map once the wolves' store reload is behind (a reload makes every

@@ -13,7 +13,8 @@ local border = slices(0, 8)
 local section = slices(24, 0)
 
 local corestyle = {
-  image = { dialog = "gloamwick_window", dialogue = "gloamwick_window", handle = "gloamwick_window" },
+  image = { dialog = "gloamwick_window", dialogue = "gloamwick_window", handle = "gloamwick_window",
+    button = "gloamwick_window", editLabel = "gloamwick_window" },
   borderData = { dialog = border },
   handleData = { dialog = border },
   handlePadding = { dialog = Padding.new(4, 6, 4, 6) },
@@ -25,14 +26,20 @@ local corestyle = {
   contentBackground = { dialog = section },
   footerBackground = { dialog = section },
   closeButtonOffset = { dialog = PixelVector.new(4, 4) },
+  imageData = { button = section },
+  backgroundData = { editLabel = section },
+  outlineData = { editLabel = border },
+  size = { button = PixelVector.new(64, 24), editLabel = PixelVector.new(176, 24) },
+  padding = { button = Padding.new(6, 4, 6, 4) },
   dialogue = { dialogue = border },
   dialogueOpen = { dialogue = border },
-  font = { label = Font, dialogue = Font },
+  font = { label = Font, dialogue = Font, button = Font, editLabel = Font },
   bold = { dialogue = Font },
   italic = { dialogue = Font },
   italicBold = { dialogue = Font },
-  fontSize = { label = 16, dialogue = 16 },
-  fontColor = { label = Color.new(240, 230, 210), dialogue = Color.new(240, 230, 210) },
+  fontSize = { label = 16, dialogue = 16, button = 16, editLabel = 16 },
+  fontColor = { label = Color.new(240, 230, 210), dialogue = Color.new(240, 230, 210),
+    button = Color.new(240, 230, 210), editLabel = Color.new(240, 230, 210) },
   lineHeight = { dialogue = 4 },
   revealSpeed = { dialogue = 30 },
 }

@@ -7,6 +7,10 @@
 #include "core/item/ItemComponents.h"
 #include "core/item/LootType.h"
 #include "core/level/Pois.h"
+#include "core/overlay/OverlayComponents.h"
+#include "core/plant/PlantComponent.h"
+#include "core/plant/PlantStage.h"
+#include "core/render/TransformComponent.h"
 #include "core/terraform/Architect.h"
 #include "core/terraform/DataKeys.h"
 #include "core/terraform/WorldModel.h"
@@ -284,6 +288,7 @@ private:
     if (placed == nullptr) return;
     const uint32_t placedId = placed->id;
 
+    if (PlantComponent* plant = placed->find<PlantComponent>()) chooseStage(entity, *placed, *plant);
     const int32_t direction = entityValue<int32_t>(entity, Direction, "an integer");
     if (direction != 1) {
       PlacementComponent* placement = placed->find<PlacementComponent>();
@@ -292,6 +297,7 @@ private:
     }
     // Script calls may have destroyed or replaced it: go on only with the live entity.
     if ((placed = manager.get(placedId)) == nullptr) return;
+    if (IndicatorComponent* indicator = placed->find<IndicatorComponent>()) markIndicator(*placed, *indicator);
 
     if (!contents->items.empty()) {
       if (InventoryComponent* inventory = placed->find<InventoryComponent>()) {
@@ -311,6 +317,30 @@ private:
       if ((placed = manager.get(placedId)) == nullptr) return;
       callLuaMethod<binding::Object>(globals().get("FabricatorSystem"), "setRecipe", placed, found);
     }
+  }
+
+  // A plant starts in a stage that fits the axis it was placed on, picked at random among them.
+  void chooseStage(const LdtkEntity& entity, const Entity& placed, PlantComponent& plant) {
+    const PlacementComponent* placement = placed.find<PlacementComponent>();
+    if (placement == nullptr) fail(entity, "a plant needs a placement component, and its entity has none");
+    std::vector<const PlantStage*> fitting;
+    for (const PlantStagePtr& stage : plant.stages) {
+      if (stage && stage->fitsAxis(placed, placement->axis.type)) fitting.push_back(stage.get());
+    }
+    if (fitting.empty()) return;
+    const PlantStage* chosen = fitting[static_cast<size_t>(rng_.getInt(0, static_cast<int32_t>(fitting.size()) - 1))];
+    for (size_t i = 0; i < plant.stages.size(); ++i) {
+      if (plant.stages[i].get() == chosen) return plant.setStage(static_cast<int16_t>(i));
+    }
+  }
+
+  // An indicator marks the resource vein in the backwall around it.
+  void markIndicator(const Entity& placed, IndicatorComponent& indicator) {
+    const TransformComponent* transform = placed.find<TransformComponent>();
+    if (transform == nullptr || backwall_ == nullptr) return;
+    const IndicatorFind found = findIndicatorResource(*backwall_, transform->position.asTileVector());
+    indicator.resource = found.resource;
+    for (const TileVector& cell : found.cells) indicator.addTile(cell);
   }
 
   binding::Table globals() const { return binding::StateView(world_.lua()).globals(); }

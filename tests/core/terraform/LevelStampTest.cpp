@@ -6,6 +6,9 @@
 #include "core/item/ItemComponents.h"
 #include "core/item/LootType.h"
 #include "core/level/Pois.h"
+#include "core/overlay/OverlayComponents.h"
+#include "core/plant/PlantComponent.h"
+#include "core/render/RenderComponent.h"
 #include "core/render/TransformComponent.h"
 #include "core/terraform/LevelStamp.h"
 #include "core/world/PlacementComponent.h"
@@ -245,6 +248,46 @@ TEST_F(LevelStamp, IndicatorFindsTheVeinThroughDiagonalsAndNothingOverThinBackwa
   const terraform::IndicatorFind none = terraform::findIndicatorResource(thin, {0, 0});
   EXPECT_EQ(none.resource, 0u);
   EXPECT_TRUE(none.cells.empty());
+}
+
+// A plant starts in a stage that fits the axis it was placed on (one of three here, so the pick is
+// certain). An indicator takes the vein in the backwall around it, joined through diagonals, and
+// nothing where the level cleared the backwall.
+TEST_F(LevelStamp, PlantsStartOnAFittingStageAndIndicatorsMarkTheirVein) {
+  const char* sprig = name(PrefabType::Aethersprig);
+  const char* device = name(PrefabType::AncientDevice);
+  prefab(sprig).set(std::make_unique<TransformComponent>());
+  prefab(sprig).set(std::make_unique<RenderComponent>());
+  prefab(sprig).set(std::make_unique<PlacementComponent>()).axis.type = PlacementAxisType::Ceiling;
+  lua("Prefab.get('" + std::string(sprig) + "'):addPlant({stages = {PlantStageAxis.new('floor', PlacementAxisType.Floor, -1, 0, {}), "
+      "PlantStageAxis.new('ceiling', PlacementAxisType.Ceiling, -1, 0, {}), PlantStageAxis.new('wall', PlacementAxisType.RightWall, -1, 0, {})}})");
+  prefab(device).set(std::make_unique<TransformComponent>());
+  prefab(device).set(std::make_unique<IndicatorComponent>());
+
+  const json still = {fieldJson("State", "Int", 0), fieldJson("Direction", "Int", 1), fieldJson("Forced_Placement", "Bool", false)};
+  json entities = json::array({entity("Hanging", 1, 1, {kind(PrefabType::Aethersprig)}, still),
+                               entity("Bare", 4, 1, {kind(PrefabType::AncientDevice)}, still),
+                               entity("Edge", 7, 7, {kind(PrefabType::AncientDevice)}, still)});
+  load(fileJson({levelJson(Uid, "Camp", occupies(0, 0), json::array({entitiesLayer(std::move(entities))}))}));
+  TileMap& backwall = layer("backwall");
+  backwall.set({45, 42}, stone, 5);  // inside the level: cleared before the entities come
+  backwall.set({48, 48}, stone, 5);  // outside, below and right of the level's last cell
+  backwall.set({49, 49}, stone, 5);
+  ASSERT_EQ(stamp(40, 40), "0");
+
+  Entity* hanging = at(41, 41);
+  ASSERT_NE(hanging, nullptr);
+  EXPECT_EQ(hanging->get<PlantComponent>().stageIndex, 1);
+  Entity* bare = at(44, 41);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->get<IndicatorComponent>().resource, 0u);
+  EXPECT_TRUE(bare->get<IndicatorComponent>().tiles.empty());
+  Entity* edge = at(47, 47);
+  ASSERT_NE(edge, nullptr);
+  const IndicatorComponent& indicator = edge->get<IndicatorComponent>();
+  EXPECT_EQ(indicator.resource, prefab("material.stone").id);
+  EXPECT_EQ(indicator.tiles.size(), 2u);
+  EXPECT_TRUE(indicator.tiles.contains(indicatorTileKey(49, 49)));
 }
 
 }  // namespace
