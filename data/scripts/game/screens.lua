@@ -1,5 +1,6 @@
 -- The sample's screens: a centred, closable dialog over the world with a greeting (a label in a
--- content section), a name field, the scrolling list of game.scrolling when one is given, and a
+-- content section), a name field, what the caller fills into the body (the sample's scrolling
+-- list of game.scrolling), and a
 -- footer holding the area of the dialog's buttons with an OK button that closes the dialog. The frame and the
 -- text take their looks from ui.corestyle, the button area from the dialog's own style table.
 -- The dialog is registered under the key "welcome"; a scene switch clears it with the rest of the UI.
@@ -15,7 +16,7 @@ local ButtonArea = {
 
 local initialized = false
 
-function Screens.open(list)
+function Screens.open(fillBody)
   -- Once per run: dialogs are placed again whenever the window changes size.
   if not initialized then
     UIManager.finalizeInitialization()
@@ -29,8 +30,8 @@ function Screens.open(list)
   dialog:initialize({ body, footer }, DialogFeatures.Closable)
   body:add(Label.new("greeting", "screens.welcome"), Alignment.TopLeft)
   local name = EditLabel.new("name", "screens.name")
-  body:addRelative(name, Alignment.TopLeft, Padding.new(0, 6, 0, 0), Alignment.Bottom)
-  if list then body:addRelative(list, Alignment.TopLeft, Padding.new(0, 6, 0, 0), Alignment.Bottom) end
+  body:addRelative(name, Alignment.TopLeft, Padding.new(0), Alignment.Bottom)
+  if fillBody then fillBody(body) end
   local buttons = Panel.new("buttons", PixelVector.new(160, 28))
   footer:add(buttons, Alignment.TopLeft)
   local ok = Button.new("ok", "screens.ok")

@@ -1,7 +1,8 @@
 -- A long list in a scroll area and a bar that shows how far down the list is. The area draws the
 -- list into a texture of its own every frame; the script scrolls it a pixel a frame, back to the
 -- top after the last entry, and logs once when the last entry came into view. Everything sits in
--- one group (`list.group`), which the sample dialog (game.screens) shows in its body.
+-- one group (`list.group`) that joins the given parent first, so everything added to it afterwards
+-- is styled from the parent's stylesheet (the sample dialog's body, game.screens).
 local Entries = 40
 local EntryHeight = 16
 local Width = 176
@@ -9,9 +10,10 @@ local ViewHeight = 96
 
 local M = {}
 
-function M.start()
+function M.start(parent)
   local list = { offset = 0, range = Entries * EntryHeight - ViewHeight }
   list.group = ElementGroup.new("scrolling", PixelVector.new(Width, ViewHeight + 24))
+  parent:addRelative(list.group, Alignment.TopLeft, Padding.new(0), Alignment.Bottom)
   list.area = ScrollArea.new("scrollList", PixelVector.new(Width, ViewHeight), ScrollAxes.ScrollY, ScrollAxes.ScrollY)
   list.group:add(list.area, Alignment.TopLeft)
   local column = ElementGroup.new("entries", PixelVector.new(Width - 16, Entries * EntryHeight))

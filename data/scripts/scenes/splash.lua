@@ -99,9 +99,8 @@ function Splash:activate()
   self.garden = garden.start()
   self.transport = transport.start()
   self.scenery = scenery.start()
-  self.scrolling = scrolling.start()
   self.machines = machines.start()
-  self.dialog = screens.open(self.scrolling.group)
+  self.dialog = screens.open(function(body) self.scrolling = scrolling.start(body) end)
 end
 
 -- A crate falls onto the tile map once the wolves' store reload is behind (a reload makes every

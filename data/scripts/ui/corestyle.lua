@@ -14,7 +14,7 @@ local section = slices(24, 0)
 
 local corestyle = {
   image = { dialog = "gloamwick_window", dialogue = "gloamwick_window", handle = "gloamwick_window",
-    button = "gloamwick_window", editLabel = "gloamwick_window" },
+    button = "gloamwick_window", editLabel = "gloamwick_window", bar = "gloamwick_window" },
   borderData = { dialog = border },
   handleData = { dialog = border },
   handlePadding = { dialog = Padding.new(4, 6, 4, 6) },
@@ -28,6 +28,10 @@ local corestyle = {
   closeButtonOffset = { dialog = PixelVector.new(4, 4) },
   imageData = { button = section },
   backgroundData = { editLabel = section },
+  fulltime = { editLabel = true },
+  frame = { bar = border },
+  fill = { bar = SpanData.new(PixelRect.new(8, 0, 8, 8), PixelRect.new(8, 0, 8, 8), PixelRect.new(8, 0, 8, 8)) },
+  placeholderFontColor = { editLabel = Color.new(170, 160, 140) },
   outlineData = { editLabel = border },
   size = { button = PixelVector.new(64, 24), editLabel = PixelVector.new(176, 24) },
   padding = { button = Padding.new(6, 4, 6, 4) },
