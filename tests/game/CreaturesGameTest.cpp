@@ -10,10 +10,10 @@ namespace {
 // loads the store and checks that every wolf kept its tree's state and blackboard.
 TEST(Game, SampleCreaturesRunTheirTreesThroughASaveAndLoad) {
   test::TempDir dir;
-  std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
+  test::copySampleData(dir.path());
   const auto reported = [&dir](int) { return dir.read("Gloamwick.log").find("Creatures: ") != std::string::npos; };
   const auto result =
-      test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(), reported, std::chrono::seconds(240));
+      test::runGame(dir.path(), {"Log.DefaultLevel=4"}, reported);
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find("[Main] Creatures: 2 wolves kept their trees through a save and load (steps "),
             std::string::npos)
@@ -26,13 +26,13 @@ TEST(Game, SampleCreaturesRunTheirTreesThroughASaveAndLoad) {
 // tile map through the engine's movement leaves.
 TEST(Game, SampleProwlersPatrolNearThePlayer) {
   test::TempDir dir;
-  std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
+  test::copySampleData(dir.path());
   const auto reported = [&dir](int) {
     const std::string log = dir.read("Gloamwick.log");
     return log.find("Patrol: the den keeps") != std::string::npos && log.find("Patrol: a prowler walked") != std::string::npos;
   };
   const auto result =
-      test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(), reported, std::chrono::seconds(240));
+      test::runGame(dir.path(), {"Log.DefaultLevel=4"}, reported);
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find("[Main] Patrol: the den keeps 3 prowlers near the player"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("[Main] Patrol: a prowler walked from x 160 to x "), std::string::npos) << result.output;

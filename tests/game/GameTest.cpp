@@ -53,11 +53,9 @@ TEST(Game, CommandLineOverridesReachTheSettings) {
 
 TEST(Game, SampleStartSceneRunsItsFramesAndStops) {
   test::TempDir dir;
-  std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
+  test::copySampleData(dir.path());
   dir.write("settings.json", R"({"Debug": {"QuitAfterFrames": 30}})");
-  // The scene stops the game itself; SIGTERM only if it has not after a minute.
-  const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(),
-                                       [](int) { return false; }, std::chrono::seconds(240));
+  const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=4"});
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find("[Main] Splash: 3 lanterns saved and loaded"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("[Main] Splash: 30 frames, update hook called 30 times"), std::string::npos);
@@ -76,11 +74,9 @@ TEST(Game, SampleStartSceneRunsItsFramesAndStops) {
 // a vine hangs from the ledge, and the world clock's days pass.
 TEST(Game, SampleGardenGrowsAndItsDaysPass) {
   test::TempDir dir;
-  std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
+  test::copySampleData(dir.path());
   dir.write("settings.json", R"({"Debug": {"QuitAfterFrames": 90}})");
-  // A sanitizer build on a busy machine takes a while to reach its 90th frame.
-  const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(),
-                                       [](int) { return false; }, std::chrono::seconds(240));
+  const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=4"});
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find("dawns; moss on"), std::string::npos) << result.output;
   std::smatch summary;
@@ -96,10 +92,9 @@ TEST(Game, SampleGardenGrowsAndItsDaysPass) {
 // onto it, bounces and comes to rest with its bottom on the floor's top (row 26, y 416).
 TEST(Game, SampleCrateFallsOntoTheTileMapAndRests) {
   test::TempDir dir;
-  std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
+  test::copySampleData(dir.path());
   dir.write("settings.json", R"({"Debug": {"QuitAfterFrames": 300}})");
-  const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(),
-                                       [](int) { return false; }, std::chrono::seconds(240));
+  const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=4"});
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find("[Main] World: tile map loaded, floor at row 26, hole open: true"), std::string::npos)
       << result.output;
@@ -123,15 +118,14 @@ TEST(Game, BuiltInSystemsAreRegistered) {
       isRunning = false
     end
     return { scene = S })");
-  const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(),
-                                       [](int) { return false; }, std::chrono::seconds(240));
+  const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=4"});
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find("[Main] Systems: Animation SpineAnimation Attachment"), std::string::npos) << result.output;
 }
 
 TEST(Game, StartUpLoadsTheBanksAndSetsTheSettingsVolumes) {
   test::TempDir dir;
-  std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
+  test::copySampleData(dir.path());
   dir.write("data/scripts/scenes/volumes.lua", R"(
     local Volumes = {}
     Volumes.__index = Volumes
@@ -145,8 +139,7 @@ TEST(Game, StartUpLoadsTheBanksAndSetsTheSettingsVolumes) {
     function Volumes:update() isRunning = false end
     return { scene = Volumes })");
   dir.write("settings.json", R"({"Audio": {"MasterVolume": 80, "SfxVolume": 50, "MusicVolume": 0}})");
-  const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.volumes"},
-                                       dir.path(), [](int) { return false; }, std::chrono::seconds(240));
+  const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.volumes"});
   ASSERT_EQ(result.exitCode, 0) << result.output;
   // SfxVolume sets buses 4, 1 and 2; MusicVolume bus 5; MasterVolume bus 11.
   EXPECT_NE(result.output.find("[Main] Volumes: 1 0.5 0.5 1 0.5 0 1 1 1 1 1 0.8"), std::string::npos) << result.output;

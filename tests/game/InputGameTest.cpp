@@ -61,10 +61,9 @@ return { scene = Keys }
 
 TEST(InputGame, TheSampleSceneMovesItsLanternWithPushedKeys) {
   test::TempDir dir;
-  std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
+  test::copySampleData(dir.path());
   dir.write("data/scripts/scenes/keys.lua", KeyScene);
-  const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.keys"},
-                                       dir.path(), [](int) { return false; }, std::chrono::seconds(240));
+  const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.keys"});
   ASSERT_EQ(result.exitCode, 0) << result.output;
 
   // Every fixed step moves by 2 pixels; a frame may run more than one step before the release

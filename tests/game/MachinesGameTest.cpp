@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 namespace torvo {
 namespace {
 
@@ -12,10 +10,9 @@ namespace {
 // through its stages, is picked and grows back.
 TEST(Game, SampleMachineShowsItsStateAndThePlantGrows) {
   test::TempDir dir;
-  std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
+  test::copySampleData(dir.path());
   dir.write("settings.json", R"({"Debug": {"QuitAfterFrames": 200}})");
-  const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4"}, dir.path(),
-                                       [](int) { return false; }, std::chrono::seconds(240));
+  const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=4"});
   ASSERT_EQ(result.exitCode, 0) << result.output;
   for (const char* line : {"[Main] Machines: the press shows overlay state 8",   // powered: NoPower goes
                            "[Main] Machines: the press shows overlay state 0",   // running: Inactive goes

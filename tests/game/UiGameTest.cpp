@@ -73,11 +73,10 @@ int channel(const std::smatch& match, int group) { return std::stoi(match[group]
 
 TEST(UiGame, TheSampleSceneShowsItsDialogAndTheSoftwareCursor) {
   test::TempDir dir;
-  std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
+  test::copySampleData(dir.path());
   dir.write("data/scripts/scenes/uishot.lua", ShotScene);
   dir.write("data/scripts/scenes/after.lua", AfterScene);
-  const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.uishot"},
-                                       dir.path(), [](int) { return false; }, std::chrono::seconds(240));
+  const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.uishot"});
   ASSERT_EQ(result.exitCode, 0) << result.output;
 
   std::smatch dialog;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <regex>
 
 namespace torvo {
@@ -14,7 +13,7 @@ namespace {
 // seed gives the same world in another process.
 TEST(Game, SampleWorldGenerationFinishesWhileFramesGoOnAndFollowsItsSeed) {
   test::TempDir dir;
-  std::filesystem::copy(test::sourceDirectory() / "data", dir / "data", std::filesystem::copy_options::recursive);
+  test::copySampleData(dir.path());
   dir.write("settings.json", R"({"World": {"WorldSeed": 99}, "Debug": {"QuitAfterFrames": 3}})");
   const std::regex pattern(R"(Worldgen: seed 99 generated in (\d+) frames, progress drawn (\d+) times, surface rows ([\d -]+))");
   const std::regex populated(R"(Worldgen: populated with (\d+) ore cells in (\d+) veins, (\d+) wellsprings, (\d+) entities, )"
@@ -22,8 +21,7 @@ TEST(Game, SampleWorldGenerationFinishesWhileFramesGoOnAndFollowsItsSeed) {
   std::string rows[2], census[2];
   for (int run = 0; run < 2; ++run) {
     std::string& surface = rows[run];
-    const auto result = test::runProcess(test::gameExecutable(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.worldgen"},
-                                         dir.path(), [](int) { return false; }, std::chrono::seconds(240));
+    const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.worldgen"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     std::smatch found;
     ASSERT_TRUE(std::regex_search(result.output, found, pattern)) << result.output;

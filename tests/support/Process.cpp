@@ -61,6 +61,16 @@ ProcessResult runGameUntilStarted(const std::filesystem::path& workingDirectory,
   return runProcess(gameExecutable(), arguments, workingDirectory, [](int pid) { return catchesSignal(pid, SIGTERM); });
 }
 
+void copySampleData(const std::filesystem::path& workingDirectory) {
+  std::filesystem::copy(sourceDirectory() / "data", workingDirectory / "data", std::filesystem::copy_options::recursive);
+}
+
+ProcessResult runGame(const std::filesystem::path& workingDirectory, const std::vector<std::string>& arguments,
+                      const std::function<bool(int pid)>& stopWhen) {
+  return runProcess(gameExecutable(), arguments, workingDirectory, stopWhen ? stopWhen : [](int) { return false; },
+                    std::chrono::seconds(240));
+}
+
 bool catchesSignal(int pid, int signal) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);) {

@@ -30,6 +30,15 @@ bool catchesSignal(int pid, int signal);
 ProcessResult runGameUntilStarted(const std::filesystem::path& workingDirectory,
                                   const std::vector<std::string>& arguments = {});
 
+// Copies the sample data folder into `workingDirectory` (as "data"), for a game run on it.
+void copySampleData(const std::filesystem::path& workingDirectory);
+
+// Runs the game in `workingDirectory` until it ends by itself (the scene quits, e.g. after the
+// settings entry QuitAfterFrames) or `stopWhen` holds. Four minutes at most: a sanitizer build on
+// a busy machine is slow to reach its frames.
+ProcessResult runGame(const std::filesystem::path& workingDirectory, const std::vector<std::string>& arguments,
+                      const std::function<bool(int pid)>& stopWhen = {});
+
 // The game executable of this build tree.
 std::filesystem::path gameExecutable();
 // The source tree (for fixtures and the sample data folder).
