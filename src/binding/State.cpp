@@ -10,6 +10,7 @@ int collectStateData(lua_State* L) {
   auto** data = static_cast<StateData**>(lua_touserdata(L, 1));
   delete *data;
   *data = nullptr;
+  forgetStates();
   return 0;
 }
 
@@ -280,6 +281,7 @@ State::~State() {
     }
   }
   lua_close(L_);
+  detail::forgetStates();
 }
 
 }  // namespace torvo::binding

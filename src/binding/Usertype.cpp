@@ -2,8 +2,29 @@
 
 #include <cxxabi.h>
 
+#include <atomic>
+
 namespace torvo::binding::detail {
 namespace {
+
+// The metatables this thread pushed last, by type and state: a hit reads the registry's array
+// part by reference instead of hashing the metatable's key, which is most of a value push. A
+// state is known by its registry, alive as long as the state; the epoch changes whenever a state
+// closes, so that a state made later at the same address never sees the old references.
+struct CachedMetatable {
+  const char* key;  // the type's registry key of that metatable
+  const void* registry;
+  uint64_t epoch;
+  int reference;
+};
+constexpr size_t MetatableCacheSize = 64;
+thread_local CachedMetatable metatableCache[MetatableCacheSize];
+std::atomic<uint64_t> stateEpoch{1};  // 0 marks an empty cache entry
+
+CachedMetatable& cacheEntry(const char* key) {
+  const auto bits = reinterpret_cast<uintptr_t>(key);
+  return metatableCache[(bits ^ (bits >> 6)) % MetatableCacheSize];
+}
 
 TypeInfo& upvalueType(lua_State* L) {
   return *static_cast<TypeInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -219,6 +240,8 @@ void makeMetatable(lua_State* L, TypeInfo& type, bool collected) {
       lua_pushcclosure(L, &newIndexDispatch, 1);
       lua_setfield(L, -2, "__newindex");
     }
+    lua_pushvalue(L, -1);
+    state.metatables[withGc] = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_rawset(L, LUA_REGISTRYINDEX);
   }
   lua_pushlightuserdata(L, collected ? &type.collectedKey : &type.plainKey);
@@ -306,12 +329,29 @@ int eqDispatch(lua_State* L) {
   return 1;
 }
 
+void forgetStates() {
+  stateEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
 void pushMetatable(lua_State* L, TypeInfo& type, bool collected) {
-  lua_pushlightuserdata(L, collected ? &type.collectedKey : &type.plainKey);
+  const char* key = collected ? &type.collectedKey : &type.plainKey;
+  const void* registry = lua_topointer(L, LUA_REGISTRYINDEX);
+  const uint64_t epoch = stateEpoch.load(std::memory_order_relaxed);
+  CachedMetatable& cached = cacheEntry(key);
+  if (cached.key == key && cached.registry == registry && cached.epoch == epoch) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cached.reference);
+    return;
+  }
+  lua_pushlightuserdata(L, const_cast<char*>(key));
   lua_rawget(L, LUA_REGISTRYINDEX);
-  if (!lua_isnil(L, -1)) return;
-  lua_pop(L, 1);
-  makeMetatable(L, type, collected);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    makeMetatable(L, type, collected);
+  }
+  TypeState* state = findTypeState(stateData(L), type);
+  if (state && state->metatables[collected] != LUA_NOREF) {
+    cached = CachedMetatable{key, registry, epoch, state->metatables[collected]};
+  }
 }
 
 bool pushSharedMember(lua_State* L, TypeInfo& type, const char* name) {

@@ -494,6 +494,42 @@ TEST_F(BindingTest, ReferencesFromCoroutinesUseTheMainState) {
   EXPECT_EQ(result.get<int>(), 2);
 }
 
+struct Tag {};
+struct Badge {};
+
+// Values pushed into several states, in turn and into states made after others closed (which may
+// reuse their addresses), each get the metatable of their own state.
+TEST(BindingStates, ValuesTakeTheirOwnStatesMetatable) {
+  auto open = [](const char* answer, bool badgeFirst) {
+    auto state = std::make_unique<State>();
+    luaL_openlibs(*state);
+    // Registering another type first moves the registry references of the next one.
+    if (badgeFirst) state->usertype<Badge>("Badge").fn("which", [](const Badge&) { return "badge"; });
+    state->usertype<Tag>("Tag").fn("which", [answer](const Tag&) { return std::string(answer); });
+    state->fn("make", [] { return Tag{}; });
+    return state;
+  };
+  auto which = [](State& state, const char* code) {
+    state.set("tag", Tag{});
+    CallResult result = state.run(code);
+    return result.valid() ? result.get<std::string>() : result.error();
+  };
+  auto first = open("first", false);
+  auto second = open("second", true);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(which(*first, "return tag:which()"), "first");
+    EXPECT_EQ(which(*second, "return tag:which()"), "second");
+  }
+  // From a coroutine: another thread of the same state.
+  EXPECT_EQ(which(*second, "return coroutine.wrap(function() return make():which() end)()"), "second");
+  for (auto [name, badgeFirst] : {std::pair{"third", true}, std::pair{"fourth", false}, std::pair{"fifth", true}}) {
+    first.reset();
+    first = open(name, badgeFirst);
+    EXPECT_EQ(which(*first, "return tag:which()"), name);
+    EXPECT_EQ(which(*second, "return tag:which()"), "second");
+  }
+}
+
 TEST_F(BindingTest, ValueTraitsFromTheirOwnHeaders) {
   state.fn("hashOf", [](HashedString name) { return static_cast<double>(name.hash % 1000000); });
   state.fn("named", [](const std::string& text) { return HashString(text); });

@@ -24,6 +24,7 @@ struct TypeState {
   FunctionPtr eq, index, newindex;
   bool dynamicIndex = false;  // __index is the closure that also serves properties
   int indexClosure = LUA_NOREF;  // that closure
+  int metatables[2] = {LUA_NOREF, LUA_NOREF};  // registry references: plain, collected
 };
 
 struct StateData {
@@ -40,6 +41,10 @@ struct StateData {
 StateData& stateData(lua_State* L);
 // The type's state record, null when the type was never registered in this state.
 TypeState* findTypeState(StateData& data, TypeInfo& type);
+
+// Drops what pushMetatable remembers of every state: called when a state closes, since a state
+// made later may reuse its addresses.
+void forgetStates();
 
 int gcBox(lua_State* L);
 int eqDispatch(lua_State* L);
