@@ -55,6 +55,14 @@ void throwError(lua_State* L) {
   throw Error(text ? text : "An unexpected error occurred and panic has been invoked");
 }
 
+StateData* findStateData(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&StateDataKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  auto** found = static_cast<StateData**>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return found ? *found : nullptr;
+}
+
 StateData& stateData(lua_State* L) {
   lua_pushlightuserdata(L, const_cast<char*>(&StateDataKey));
   lua_rawget(L, LUA_REGISTRYINDEX);

@@ -348,7 +348,9 @@ void pushMetatable(lua_State* L, TypeInfo& type, bool collected) {
     lua_pop(L, 1);
     makeMetatable(L, type, collected);
   }
-  TypeState* state = findTypeState(stateData(L), type);
+  // Nothing is remembered of a state that is closing.
+  StateData* data = findStateData(L);
+  TypeState* state = data ? findTypeState(*data, type) : nullptr;
   if (state && state->metatables[collected] != LUA_NOREF) {
     cached = CachedMetatable{key, registry, epoch, state->metatables[collected]};
   }

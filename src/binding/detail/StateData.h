@@ -39,6 +39,8 @@ struct StateData {
 
 // Made on first use and kept in the registry; freed when the state closes.
 StateData& stateData(lua_State* L);
+// Null when the state has none, or no longer has one (its finalizers run as it closes).
+StateData* findStateData(lua_State* L);
 // The type's state record, null when the type was never registered in this state.
 TypeState* findTypeState(StateData& data, TypeInfo& type);
 
