@@ -1,19 +1,22 @@
--- A script component: how brightly an entity glows. Saved as a Lua object.
+local ____lualib = require("lualib_bundle")
+local __TS__Class = ____lualib.__TS__Class
+local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["6"] = 2,["7"] = 4,["8"] = 4,["9"] = 11,["10"] = 12,["11"] = 11,["12"] = 15,["13"] = 16,["14"] = 15,["15"] = 19,["16"] = 20,["17"] = 19,["18"] = 5,["19"] = 6,["20"] = 7,["21"] = 24});
+local ____exports = {}
 require("game.events")
-
-local Glow = { type = "glow", cid = hash.hash_str32("glow"), serialization = 254, prototype = {} }
-Glow.prototype.__index = Glow.prototype
-
-function Glow.prototype:____constructor(data)
-  self.strength = data and data.strength or 1
+local Glow = __TS__Class()
+Glow.name = "Glow"
+function Glow.prototype.____constructor(self, data)
+    self.strength = data and data.strength or 1
 end
-
-function Glow.prototype:serialize(stream)
-  stream:int32(self.strength)
+function Glow.prototype.serialize(self, stream)
+    stream:int32(self.strength)
 end
-
-function Glow.prototype:deserialize(stream)
-  self.strength = stream:int32()
+function Glow.prototype.deserialize(self, stream)
+    self.strength = stream:int32()
 end
-
-return { component = Glow }
+Glow.type = "glow"
+Glow.cid = hash.hash_str32("glow")
+Glow.serialization = 254
+____exports.component = Glow
+return ____exports
