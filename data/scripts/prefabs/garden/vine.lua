@@ -1,14 +1,90 @@
--- A vine: a tile of its own that hangs from soil or from more vine and grows downward.
+--[[ Generated with https://github.com/TypeScriptToLua/TypeScriptToLua ]]
+-- Lua Library inline imports
+local function __TS__StringIncludes(self, searchString, position)
+    if not position then
+        position = 1
+    else
+        position = position + 1
+    end
+    local index = string.find(self, searchString, position, true)
+    return index ~= nil
+end
+
+local __TS__Match = string.match
+
+local function __TS__SourceMapTraceBack(fileName, sourceMap)
+    _G.__TS__sourcemap = _G.__TS__sourcemap or ({})
+    _G.__TS__sourcemap[fileName] = sourceMap
+    if _G.__TS__originalTraceback == nil then
+        local originalTraceback = debug.traceback
+        _G.__TS__originalTraceback = originalTraceback
+        debug.traceback = function(thread, message, level)
+            local trace
+            if thread == nil and message == nil and level == nil then
+                trace = originalTraceback()
+            elseif __TS__StringIncludes(_VERSION, "Lua 5.0") then
+                trace = originalTraceback((("[Level " .. tostring(level)) .. "] ") .. tostring(message))
+            else
+                trace = originalTraceback(thread, message, level)
+            end
+            if type(trace) ~= "string" then
+                return trace
+            end
+            local function replacer(____, file, srcFile, line)
+                local fileSourceMap = _G.__TS__sourcemap[file]
+                if fileSourceMap ~= nil and fileSourceMap[line] ~= nil then
+                    local data = fileSourceMap[line]
+                    if type(data) == "number" then
+                        return (srcFile .. ":") .. tostring(data)
+                    end
+                    return (data.file .. ":") .. tostring(data.line)
+                end
+                return (file .. ":") .. line
+            end
+            local result = string.gsub(
+                trace,
+                "([^%s<]+)%.lua:(%d+)",
+                function(file, line) return replacer(nil, file .. ".lua", file .. ".ts", line) end
+            )
+            local function stringReplacer(____, file, line)
+                local fileSourceMap = _G.__TS__sourcemap[file]
+                if fileSourceMap ~= nil and fileSourceMap[line] ~= nil then
+                    local chunkName = (__TS__Match(file, "%[string \"([^\"]+)\"%]"))
+                    local sourceName = string.gsub(chunkName, ".lua$", ".ts")
+                    local data = fileSourceMap[line]
+                    if type(data) == "number" then
+                        return (sourceName .. ":") .. tostring(data)
+                    end
+                    return (data.file .. ":") .. tostring(data.line)
+                end
+                return (file .. ":") .. line
+            end
+            result = string.gsub(
+                result,
+                "(%[string \"[^\"]+\"%]):(%d+)",
+                function(file, line) return stringReplacer(nil, file, line) end
+            )
+            return result
+        end
+    end
+end
+-- End of Lua Library inline imports
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["74"] = 2,["75"] = 4,["76"] = 5,["77"] = 5,["78"] = 5,["79"] = 5,["80"] = 5,["81"] = 6,["82"] = 6,["83"] = 6,["84"] = 6,["85"] = 6,["86"] = 6,["87"] = 6,["88"] = 6,["89"] = 6});
+local ____exports = {}
 local foliage = Prefab.getCurrent()
--- Its art: the foliage layer draws it as a tile of one 16 x 16 frame.
 foliage:addRender("tile_moss")
-foliage:addTile({ autotiling = AutotilingType.NEVER, frameSize = PixelVector.new(16, 16), isSlopeable = false })
-foliage:addFoliage({
-  growthType = GrowthType.Vine,
-  timeRange = IntRange.new(32, 96),
-  growthAltitude = IntRange.new(0, 64),
-  growChance = 80,
-  growthDirection = Direction.Bottom,
-  supportDirection = Direction.Top,
-  compatibilities = { Prefab.getID("garden.soil") },
+foliage:addTile({
+    autotiling = AutotilingType.NEVER,
+    frameSize = PixelVector.new(16, 16),
+    isSlopeable = false
 })
+foliage:addFoliage({
+    growthType = GrowthType.Vine,
+    timeRange = IntRange.new(32, 96),
+    growthAltitude = IntRange.new(0, 64),
+    growChance = 80,
+    growthDirection = Direction.Bottom,
+    supportDirection = Direction.Top,
+    compatibilities = {Prefab.getID("garden.soil")}
+})
+return ____exports
