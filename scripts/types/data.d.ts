@@ -1,20 +1,5 @@
 // Types of the sample game's own script objects that more than one module uses.
 
-// Game modules that are still hand-written Lua, as the scripts see them: their functions are called
-// with a dot. `@noResolution` keeps the require name as written ("game.patrol").
-
-/** @noResolution */
-declare module "game.patrol" {
-    /** The realm the prowlers and their den live in. */
-    export const Realm: number;
-    export function prowlerTree(this: void): any;
-}
-
-/** @noResolution */
-declare module "game.creatures" {
-    export function wolfTree(this: void): any;
-}
-
 /** A render layer's draw callback (`Renderer.addLayer`): the engine calls it without self. */
 type DrawLayer = (this: void, renderer: any, layer: any, area: any) => void;
 

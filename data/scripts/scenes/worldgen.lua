@@ -1,102 +1,10 @@
---[[ Generated with https://github.com/TypeScriptToLua/TypeScriptToLua ]]
--- Lua Library inline imports
-local function __TS__Class(self)
-    local c = {prototype = {}}
-    c.prototype.__index = c.prototype
-    c.prototype.constructor = c
-    return c
-end
-
-local function __TS__New(target, ...)
-    local instance = setmetatable({}, target.prototype)
-    instance:____constructor(...)
-    return instance
-end
-
-local function __TS__ArrayForEach(self, callbackFn, thisArg)
-    for i = 1, #self do
-        callbackFn(thisArg, self[i], i - 1, self)
-    end
-end
-
-local function __TS__ArrayMap(self, callbackfn, thisArg)
-    local result = {}
-    for i = 1, #self do
-        result[i] = callbackfn(thisArg, self[i], i - 1, self)
-    end
-    return result
-end
-
-local function __TS__StringIncludes(self, searchString, position)
-    if not position then
-        position = 1
-    else
-        position = position + 1
-    end
-    local index = string.find(self, searchString, position, true)
-    return index ~= nil
-end
-
-local __TS__Match = string.match
-
-local function __TS__SourceMapTraceBack(fileName, sourceMap)
-    _G.__TS__sourcemap = _G.__TS__sourcemap or ({})
-    _G.__TS__sourcemap[fileName] = sourceMap
-    if _G.__TS__originalTraceback == nil then
-        local originalTraceback = debug.traceback
-        _G.__TS__originalTraceback = originalTraceback
-        debug.traceback = function(thread, message, level)
-            local trace
-            if thread == nil and message == nil and level == nil then
-                trace = originalTraceback()
-            elseif __TS__StringIncludes(_VERSION, "Lua 5.0") then
-                trace = originalTraceback((("[Level " .. tostring(level)) .. "] ") .. tostring(message))
-            else
-                trace = originalTraceback(thread, message, level)
-            end
-            if type(trace) ~= "string" then
-                return trace
-            end
-            local function replacer(____, file, srcFile, line)
-                local fileSourceMap = _G.__TS__sourcemap[file]
-                if fileSourceMap ~= nil and fileSourceMap[line] ~= nil then
-                    local data = fileSourceMap[line]
-                    if type(data) == "number" then
-                        return (srcFile .. ":") .. tostring(data)
-                    end
-                    return (data.file .. ":") .. tostring(data.line)
-                end
-                return (file .. ":") .. line
-            end
-            local result = string.gsub(
-                trace,
-                "([^%s<]+)%.lua:(%d+)",
-                function(file, line) return replacer(nil, file .. ".lua", file .. ".ts", line) end
-            )
-            local function stringReplacer(____, file, line)
-                local fileSourceMap = _G.__TS__sourcemap[file]
-                if fileSourceMap ~= nil and fileSourceMap[line] ~= nil then
-                    local chunkName = (__TS__Match(file, "%[string \"([^\"]+)\"%]"))
-                    local sourceName = string.gsub(chunkName, ".lua$", ".ts")
-                    local data = fileSourceMap[line]
-                    if type(data) == "number" then
-                        return (sourceName .. ":") .. tostring(data)
-                    end
-                    return (data.file .. ":") .. tostring(data.line)
-                end
-                return (file .. ":") .. line
-            end
-            result = string.gsub(
-                result,
-                "(%[string \"[^\"]+\"%]):(%d+)",
-                function(file, line) return stringReplacer(nil, file, line) end
-            )
-            return result
-        end
-    end
-end
--- End of Lua Library inline imports
-__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["101"] = 10,["102"] = 11,["103"] = 13,["104"] = 14,["105"] = 15,["106"] = 15,["107"] = 15,["108"] = 15,["109"] = 15,["110"] = 15,["111"] = 15,["112"] = 16,["113"] = 17,["114"] = 18,["115"] = 19,["116"] = 36,["117"] = 37,["118"] = 38,["119"] = 38,["122"] = 40,["123"] = 36,["124"] = 43,["125"] = 43,["127"] = 48,["128"] = 49,["129"] = 43,["130"] = 44,["131"] = 45,["132"] = 44,["133"] = 62,["134"] = 63,["135"] = 64,["136"] = 65,["137"] = 66,["138"] = 67,["139"] = 68,["140"] = 69,["141"] = 70,["144"] = 71,["145"] = 72,["146"] = 73,["147"] = 74,["148"] = 74,["149"] = 74,["150"] = 74,["151"] = 75,["152"] = 68,["153"] = 77,["154"] = 62,["155"] = 81,["156"] = 82,["157"] = 83,["158"] = 84,["159"] = 85,["160"] = 85,["163"] = 82,["164"] = 88,["165"] = 81,["166"] = 91,["167"] = 92,["168"] = 93,["169"] = 94,["170"] = 96,["171"] = 96,["172"] = 96,["173"] = 97,["174"] = 96,["175"] = 96,["176"] = 99,["177"] = 100,["178"] = 101,["179"] = 102,["180"] = 103,["181"] = 104,["183"] = 106,["184"] = 99,["185"] = 108,["187"] = 91,["188"] = 112,["189"] = 113,["190"] = 114,["191"] = 114,["192"] = 114,["193"] = 114,["194"] = 114,["195"] = 112,["196"] = 123,["197"] = 124,["198"] = 124,["199"] = 125,["200"] = 125,["201"] = 125,["202"] = 126,["203"] = 126,["204"] = 126,["205"] = 126,["206"] = 130,["208"] = 131,["209"] = 131,["210"] = 132,["212"] = 133,["213"] = 133,["214"] = 134,["215"] = 134,["217"] = 133,["220"] = 131,["223"] = 137,["224"] = 138,["225"] = 139,["226"] = 140,["227"] = 141,["228"] = 142,["229"] = 143,["230"] = 143,["234"] = 146,["235"] = 147,["236"] = 148,["237"] = 149,["238"] = 149,["242"] = 152,["243"] = 153,["244"] = 154,["245"] = 155,["246"] = 156,["247"] = 156,["251"] = 159,["252"] = 123,["253"] = 166,["254"] = 167,["255"] = 167,["256"] = 167,["258"] = 167,["260"] = 167,["261"] = 168,["262"] = 168,["264"] = 169,["265"] = 170,["266"] = 171,["267"] = 172,["268"] = 166,["269"] = 176,["270"] = 177,["271"] = 177,["272"] = 177,["273"] = 178,["274"] = 178,["275"] = 178,["276"] = 178,["277"] = 178,["278"] = 176,["279"] = 181,["280"] = 182,["281"] = 183,["282"] = 184,["283"] = 184,["287"] = 187,["288"] = 181,["289"] = 190,["290"] = 191,["291"] = 192,["292"] = 193,["293"] = 194,["294"] = 195,["295"] = 196,["296"] = 190,["297"] = 199,["298"] = 200,["299"] = 201,["300"] = 202,["301"] = 203,["302"] = 203,["307"] = 207,["308"] = 208,["311"] = 209,["312"] = 210,["313"] = 211,["314"] = 212,["317"] = 215,["318"] = 216,["319"] = 216,["320"] = 216,["321"] = 216,["322"] = 217,["323"] = 221,["324"] = 222,["325"] = 223,["326"] = 199,["327"] = 226,["328"] = 227,["329"] = 226,["330"] = 231});
+local ____lualib = require("lualib_bundle")
+local __TS__Class = ____lualib.__TS__Class
+local __TS__New = ____lualib.__TS__New
+local __TS__ArrayForEach = ____lualib.__TS__ArrayForEach
+local __TS__ArrayMap = ____lualib.__TS__ArrayMap
+local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["9"] = 10,["10"] = 11,["11"] = 13,["12"] = 14,["13"] = 15,["14"] = 15,["15"] = 15,["16"] = 15,["17"] = 15,["18"] = 15,["19"] = 15,["20"] = 16,["21"] = 17,["22"] = 18,["23"] = 19,["24"] = 36,["25"] = 37,["26"] = 38,["27"] = 38,["30"] = 40,["31"] = 36,["32"] = 43,["33"] = 43,["35"] = 48,["36"] = 49,["37"] = 43,["38"] = 44,["39"] = 45,["40"] = 44,["41"] = 62,["42"] = 63,["43"] = 64,["44"] = 65,["45"] = 66,["46"] = 67,["47"] = 68,["48"] = 69,["49"] = 70,["52"] = 71,["53"] = 72,["54"] = 73,["55"] = 74,["56"] = 74,["57"] = 74,["58"] = 74,["59"] = 75,["60"] = 68,["61"] = 77,["62"] = 62,["63"] = 81,["64"] = 82,["65"] = 83,["66"] = 84,["67"] = 85,["68"] = 85,["71"] = 82,["72"] = 88,["73"] = 81,["74"] = 91,["75"] = 92,["76"] = 93,["77"] = 94,["78"] = 96,["79"] = 96,["80"] = 96,["81"] = 97,["82"] = 96,["83"] = 96,["84"] = 99,["85"] = 100,["86"] = 101,["87"] = 102,["88"] = 103,["89"] = 104,["91"] = 106,["92"] = 99,["93"] = 108,["95"] = 91,["96"] = 112,["97"] = 113,["98"] = 114,["99"] = 114,["100"] = 114,["101"] = 114,["102"] = 114,["103"] = 112,["104"] = 123,["105"] = 124,["106"] = 124,["107"] = 125,["108"] = 125,["109"] = 125,["110"] = 126,["111"] = 126,["112"] = 126,["113"] = 126,["114"] = 130,["116"] = 131,["117"] = 131,["118"] = 132,["120"] = 133,["121"] = 133,["122"] = 134,["123"] = 134,["125"] = 133,["128"] = 131,["131"] = 137,["132"] = 138,["133"] = 139,["134"] = 140,["135"] = 141,["136"] = 142,["137"] = 143,["138"] = 143,["142"] = 146,["143"] = 147,["144"] = 148,["145"] = 149,["146"] = 149,["150"] = 152,["151"] = 153,["152"] = 154,["153"] = 155,["154"] = 156,["155"] = 156,["159"] = 159,["160"] = 123,["161"] = 166,["162"] = 167,["163"] = 167,["164"] = 167,["166"] = 167,["168"] = 167,["169"] = 168,["170"] = 168,["172"] = 169,["173"] = 170,["174"] = 171,["175"] = 172,["176"] = 166,["177"] = 176,["178"] = 177,["179"] = 177,["180"] = 177,["181"] = 178,["182"] = 178,["183"] = 178,["184"] = 178,["185"] = 178,["186"] = 176,["187"] = 181,["188"] = 182,["189"] = 183,["190"] = 184,["191"] = 184,["195"] = 187,["196"] = 181,["197"] = 190,["198"] = 191,["199"] = 192,["200"] = 193,["201"] = 194,["202"] = 195,["203"] = 196,["204"] = 190,["205"] = 199,["206"] = 200,["207"] = 201,["208"] = 202,["209"] = 203,["210"] = 203,["215"] = 207,["216"] = 208,["219"] = 209,["220"] = 210,["221"] = 211,["222"] = 212,["225"] = 215,["226"] = 216,["227"] = 216,["228"] = 216,["229"] = 216,["230"] = 217,["231"] = 221,["232"] = 222,["233"] = 223,["234"] = 199,["235"] = 226,["236"] = 227,["237"] = 226,["238"] = 231});
 local ____exports = {}
 local sample = require("worldgen.sample")
 local Architect = require("worldgen.architect")

@@ -1,5 +1,5 @@
 // A den: a spawner that keeps up to three prowlers about while the player is near.
-import * as patrol from "game.patrol";
+import * as patrol from "../game/patrol";
 
 const den = Prefab.getCurrent();
 den.addTransform();

@@ -1,5 +1,5 @@
 // A prowler: a small creature that walks its patrol around the den that made it (game/patrol).
-import * as patrol from "game.patrol";
+import * as patrol from "../game/patrol";
 
 const prowler = Prefab.getCurrent();
 prowler.addTransform();

@@ -1,5 +1,5 @@
 // A wolf: a creature with hit points and a behaviour tree.
-import * as creatures from "game.creatures";
+import * as creatures from "../game/creatures";
 
 const wolf = Prefab.getCurrent();
 wolf.addStats({ stats: { HP: Stat.new(20, 0, 20) } });
