@@ -4,6 +4,7 @@
 #include "gpu/Backend.h"
 #include "gpu/gl/Functions.h"
 #include "gpu/gl/Translate.h"
+#include "profiler/Profiler.h"
 
 #include <SDL2/SDL.h>
 #include <absl/container/flat_hash_map.h>
@@ -365,6 +366,8 @@ public:
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (frame.screenShot) takeScreenShot(frame);
+    // The driver may finish the frame's drawing here (a software rasterizer does).
+    profiler::Zone zone("GPU swap");
     SDL_GL_SwapWindow(window_);
   }
 
