@@ -355,13 +355,16 @@ public:
       glBufferData(GL_ARRAY_BUFFER, frame.transientUsed, frame.transient.data(), GL_STREAM_DRAW);
     }
 
-    size_t next = 0;
-    for (uint16_t id = 0; id < MaxViews; ++id) {
-      const size_t first = next;
-      while (next < frame.order.size() && frame.draws[frame.order[next]].view == id) ++next;
-      if (first == next && !frame.used[id]) continue;
-      if (!beginView(frame, id)) continue;
-      for (size_t i = first; i < next; ++i) drawOne(frame, frame.draws[frame.order[i]]);
+    {
+      profiler::Zone zone("GPU draws");
+      size_t next = 0;
+      for (uint16_t id = 0; id < MaxViews; ++id) {
+        const size_t first = next;
+        while (next < frame.order.size() && frame.draws[frame.order[next]].view == id) ++next;
+        if (first == next && !frame.used[id]) continue;
+        if (!beginView(frame, id)) continue;
+        for (size_t i = first; i < next; ++i) drawOne(frame, frame.draws[frame.order[i]]);
+      }
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
