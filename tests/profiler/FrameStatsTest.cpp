@@ -11,19 +11,33 @@
 #include <thread>
 #include <vector>
 
-// Allocations made by the current thread while `countAllocations` is set.
+// Allocations made by the current thread while `countAllocations` is set. Every replaceable
+// form but the aligned ones is replaced, so each allocation and its release meet (the aligned
+// forms stay the runtime's, in pairs).
 namespace {
 thread_local bool countAllocations = false;
 thread_local int allocations = 0;
-}  // namespace
 
-void* operator new(std::size_t size) {
+void* allocate(std::size_t size) noexcept {
   if (countAllocations) ++allocations;
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* allocateOrThrow(std::size_t size) {
+  if (void* memory = allocate(size)) return memory;
   throw std::bad_alloc();
 }
+}  // namespace
+
+void* operator new(std::size_t size) { return allocateOrThrow(size); }
+void* operator new[](std::size_t size) { return allocateOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
 void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 namespace torvo::profiler {
 namespace {
@@ -262,6 +276,10 @@ TEST(FrameStats, SteadyFramesAllocateNothing) {
   };
   frame();  // every name seen once
   countAllocations = true;
+  allocations = 0;
+  int* volatile probe = new int(1);  // the count works
+  delete probe;
+  ASSERT_EQ(allocations, 1);
   allocations = 0;
   for (int i = 0; i < 100; ++i) frame();
   countAllocations = false;
