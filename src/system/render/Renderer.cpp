@@ -423,6 +423,7 @@ void Renderer::render() {
       } catch (...) {
         LOG_FAIL << "Failed to render layer " << layer->index << ": unknown exception";
       }
+      profiler::Zone submitting("Render submit");
       submitLayer(*layer);
     }
   }
