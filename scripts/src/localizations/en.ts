@@ -5,5 +5,19 @@ english.add("splash.lanterns", "Splash: {} lanterns saved and loaded", "splash")
 english.add("screens.welcome", "Welcome to Gloamwick", "screens");
 english.add("screens.name", "Your name", "screens");
 english.add("screens.ok", "OK", "screens");
+english.add("play.generating", "Play: generating a new world from seed {}", "play");
+english.add("play.progress", "Generating the world: {} %", "play");
+english.add("play.generationFailed", "Play: the world generation failed: {}", "play");
+english.add("play.built", "Play: the world of seed {} is ready, the camp at ({}, {})", "play");
+english.add("play.moved", "Play: the player moved to ({}, {})", "play");
+english.add("play.washed", "Play: the washer washed its first ore", "play");
+english.add("play.menu", "Gloamwick", "play");
+english.add("play.save", "Save game", "play");
+english.add("play.load", "Load game", "play");
+english.add("play.quit", "Quit to the start menu", "play");
+english.add("play.saved", "Play: the game is saved", "play");
+english.add("play.saveFailed", "Play: the game could not be saved", "play");
+english.add("play.loaded", "Play: the game of seed {} is loaded", "play");
+english.add("play.loadFailed", "Play: the saved game cannot be loaded: {}", "play");
 
 export const locale = english;
