@@ -82,7 +82,7 @@ export class PlayScene {
     if (status === "generating") return;
     if (status !== "done") {
       this.failed = true;
-      log.error(locale.format("play.generationFailed", status));
+      log.fail(locale.format("play.generationFailed", status));
       return;
     }
     games.build(game);
@@ -107,13 +107,19 @@ export class PlayScene {
   // A save that cannot be loaded leaves the scene empty, with the reason logged.
   load(): boolean {
     if (!file.exists(SaveFile)) {
-      log.error(locale.format("play.loadFailed", "there is none"));
+      log.fail(locale.format("play.loadFailed", "there is none"));
       this.failed = true;
       return false;
     }
-    const [game, fault] = games.load(file.load(SaveFile));
+    let game: Game | undefined;
+    let fault: string | undefined;
+    try {
+      [game, fault] = games.load(file.load(SaveFile));
+    } catch (e) {
+      fault = `${e}`;
+    }
     if (!game) {
-      log.error(locale.format("play.loadFailed", fault));
+      log.fail(locale.format("play.loadFailed", fault));
       this.failed = true;
       return false;
     }
