@@ -8,6 +8,8 @@
 
 /** Set it to false to end the game after the current frame. */
 declare let isRunning: boolean;
+/** The game's exit code once it ends: a whole number from 0 to 255 (0 when unset). */
+declare let exitCode: number | undefined;
 /** The frame hooks the engine calls: `updateStart`, `update`, `updateFixed` and `resolutionResize`. */
 declare let GameEvents: any;
 

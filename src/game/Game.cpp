@@ -231,7 +231,7 @@ int run() {
   DelayedCalls::clear();
   // The GPU objects and the window go while SDL and the GL driver are still there.
   renderer.shutdown();
-  return 0;
+  return scriptExitCode();
 }
 
 }  // namespace torvo

@@ -6,7 +6,8 @@ namespace torvo {
 int main();
 
 // Prepares the world, runs the main loop until a script clears `isRunning`, then waits for
-// outstanding file work. Returns the exit code: 1 when the renderer could not start.
+// outstanding file work. Returns the exit code: 1 when the renderer could not start, else the one
+// a script chose in the global `exitCode` (0 without one).
 int run();
 
 }  // namespace torvo

@@ -49,6 +49,18 @@ bool luaGlobalIsTrue(const char* name) {
 
 void setLuaGlobal(const char* name, bool value) { luaState().set(name, value); }
 
+int scriptExitCode() {
+  lua_State* L = luaState().lua();
+  lua_getglobal(L, "exitCode");
+  const int type = lua_type(L, -1);
+  const lua_Number number = lua_tonumber(L, -1);
+  lua_pop(L, 1);
+  if (type == LUA_TNIL) return 0;
+  if (type == LUA_TNUMBER && number >= 0 && number <= 255 && number == static_cast<int>(number)) return static_cast<int>(number);
+  LOG_FAIL << "The script's exitCode is not a whole number from 0 to 255: the game exits with 1";
+  return 1;
+}
+
 uint64_t MainLoop::steadyNanoseconds() {
   return static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());

@@ -59,5 +59,8 @@ private:
 // Lua truth of a global (nil counts as false).
 bool luaGlobalIsTrue(const char* name);
 void setLuaGlobal(const char* name, bool value);
+// The exit code a script chose through the global `exitCode` (an integer from 0 to 255); 0 when
+// it is unset, and 1 (logged) when it holds anything else.
+int scriptExitCode();
 
 }  // namespace torvo

@@ -1,5 +1,6 @@
 #include "base/Errors.h"
 #include "base/LuaState.h"
+#include "base/settings/CommandLine.h"
 #include "base/settings/Settings.h"
 #include "base/settings/Vars.h"
 #include "file/VirtualFileSystem.h"
@@ -122,6 +123,26 @@ TEST_F(SettingsFile, JsonNumbersAndRepeatedKeys) {
   EXPECT_EQ(getInt(HashString("Big")), 1);  // the low 32 bits
   EXPECT_EQ(getInt(HashString("Shared")), 2);
   EXPECT_EQ(groupOf("Shared"), "Video");
+}
+
+// Command-line items that name no settings variable are entries for the run: they override the
+// file's values, keep a JSON number's or boolean's type, and the save leaves the file as it was.
+TEST_F(SettingsFile, CommandLineEntriesHoldForTheRunOnly) {
+  writeSettings(R"({"Playthrough": {"Phase": "save", "Kept": 1}})");
+  const char* argv[] = {"gloamwick", "Playthrough.Phase=load", "Debug.QuitAfterFrames=12", "Debug.Verbose=true",
+                        "Graphics.ResolutionWidth=640", "NoGroup=1", ".Key=2"};
+  setCommandLine(7, argv);
+  load();
+  setCommandLine(1, argv);
+  EXPECT_EQ(getString(HashString("Phase")), "load");
+  EXPECT_EQ(getInt(HashString("QuitAfterFrames")), 12);
+  EXPECT_TRUE(getBool(HashString("Verbose")));
+  EXPECT_EQ(groupOf("QuitAfterFrames"), "Debug");
+  EXPECT_FALSE(hasEntry(HashString("ResolutionWidth")));  // a settings variable: not an entry
+  EXPECT_FALSE(hasEntry(HashString("NoGroup")));
+  EXPECT_FALSE(hasEntry(HashString("Key")));
+  save();
+  EXPECT_EQ(settingsJson(), Json::parse(R"({"Playthrough": {"Phase": "save", "Kept": 1}})"));
 }
 
 TEST_F(SettingsFile, TheFileSetsSettingsItems) {

@@ -1,17 +1,19 @@
 local ____lualib = require("lualib_bundle")
 local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
-__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["6"] = 6,["7"] = 7,["8"] = 6,["10"] = 11,["11"] = 12,["12"] = 11,["14"] = 16,["15"] = 17,["16"] = 16});
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 3,["6"] = 4,["7"] = 5,["8"] = 13,["9"] = 14,["10"] = 15,["11"] = 13,["12"] = 18,["13"] = 19,["14"] = 20,["15"] = 18,["16"] = 23,["17"] = 24,["18"] = 23});
 local ____exports = {}
---- Switches to the game scene, which generates a new world from `seed`.
+____exports.PlayScene = "scenes.play"
+____exports.SaveFile = "saves/game.sav"
+____exports.StartMenuScene = "scenes.splash"
 function ____exports.newGame(seed)
-    log.info("Session: new world " .. tostring(seed))
+    local start = {seed = seed}
+    SceneManager.load(____exports.PlayScene, start)
 end
---- Switches to the game scene, which loads the saved game.
 function ____exports.loadGame()
-    log.info("Session: load")
+    local start = {load = true}
+    SceneManager.load(____exports.PlayScene, start)
 end
---- Whether there is a saved game to load.
 function ____exports.hasSavedGame()
-    return false
+    return file.exists(____exports.SaveFile) == true
 end
 return ____exports

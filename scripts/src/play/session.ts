@@ -1,18 +1,25 @@
-/** @noSelfInFile */
-// The game session: starting a new world or loading the saved game. A stand-in until the game
-// scene lands: it only logs what it was asked for, and there is never a saved game.
+// How a game starts: the start menu calls these. A new game generates its world from a seed; a
+// loaded game resumes the one saved in SaveFile.
+export const PlayScene = "scenes.play";
+export const SaveFile = "saves/game.sav";
+export const StartMenuScene = "scenes.splash";
 
-/** Switches to the game scene, which generates a new world from `seed`. */
-export function newGame(seed: number): void {
-    log.info(`Session: new world ${seed}`);
+// What the game scene is started with.
+export interface Start {
+  seed?: number;
+  load?: boolean;
 }
 
-/** Switches to the game scene, which loads the saved game. */
-export function loadGame(): void {
-    log.info("Session: load");
+export function newGame(this: void, seed: number): void {
+  const start: Start = { seed };
+  SceneManager.load(PlayScene, start);
 }
 
-/** Whether there is a saved game to load. */
-export function hasSavedGame(): boolean {
-    return false;
+export function loadGame(this: void): void {
+  const start: Start = { load: true };
+  SceneManager.load(PlayScene, start);
+}
+
+export function hasSavedGame(this: void): boolean {
+  return file.exists(SaveFile) === true;
 }

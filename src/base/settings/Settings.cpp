@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/log/Log.h"
 #include "base/Module.h"
+#include "base/settings/CommandLine.h"
 #include "base/settings/Var.h"
 #include "binding/Binding.h"
 #include "file/File.h"
@@ -107,6 +108,25 @@ void registerOnScratchState() {
   lua_expose_usertypes_All(state);
 }
 
+// Command-line items "Group.Key=value" that name no settings variable are entries for this run,
+// read by scripts like the file's: a JSON number or true/false keeps its type, anything else is
+// text.
+void applyCommandLine() {
+  for (const CommandLineSlot& slot : commandLineItems()) {
+    const std::string_view path(slot.key);
+    const size_t dot = path.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == path.size() || var::findItem(path) != nullptr) continue;
+    const std::string_view text(slot.value, slot.length);
+    const Json parsed = Json::parse(text, nullptr, false);
+    SettingsValue value = parsed.is_number() || parsed.is_boolean() ? fromJson(parsed)
+                                                                    : SettingsValue(std::in_place_type<std::string>, text);
+    SettingsEntry& entry = entryFor(HashString(path.substr(dot + 1)));
+    entry.group = std::string(path.substr(0, dot));
+    entry.value = std::move(value);
+    entry.transient = true;
+  }
+}
+
 bool isEmptyFile() {
   std::error_code error;
   return fs::file_size(SettingsFile, error) == 0 && !error;
@@ -150,7 +170,9 @@ std::optional<int32_t> findInt(HashedString key) {
   return std::nullopt;
 }
 
-void load() {
+namespace {
+
+void loadFile() {
   registerOnScratchState();
   if (file::virtualFileSystem) file::virtualFileSystem->mount("", ".", 7, 0);
   fileContent = nullptr;
@@ -178,6 +200,13 @@ void load() {
   }
 }
 
+}  // namespace
+
+void load() {
+  loadFile();
+  applyCommandLine();
+}
+
 void save() {
   if (fileState == FileState::NotRead) return;
   if (fileState == FileState::Unreadable) {
@@ -188,7 +217,7 @@ void save() {
     Json root = fileContent;
     for (const auto& [key, entry] : store()) {
       const std::optional<Json> value = toJson(entry.value);
-      if (!value || key.str() == nullptr) continue;
+      if (!value || key.str() == nullptr || entry.transient) continue;
       if (!root.is_object()) root = Json::object();
       Json& group = root[entry.group];
       if (!group.is_object()) group = Json::object();

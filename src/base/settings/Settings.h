@@ -21,6 +21,8 @@ struct SettingsEntry {
   std::string group;
   HashedString key;
   SettingsValue value;
+  // Given on the command line for this run only: the save leaves the file's own value.
+  bool transient = false;
 };
 
 namespace settings {

@@ -7,7 +7,7 @@ function Dump.create() return setmetatable({}, Dump) end
 local skip = { _G=1, string=1, table=1, math=1, io=1, os=1, coroutine=1, debug=1, package=1, bit=1, jit=1, ffi=1,
   _VERSION=1, assert=1, collectgarbage=1, dofile=1, error=1, getfenv=1, getmetatable=1, ipairs=1, load=1, loadfile=1,
   loadstring=1, module=1, next=1, pairs=1, pcall=1, print=1, rawequal=1, rawget=1, rawset=1, require=1, select=1,
-  setfenv=1, setmetatable=1, tonumber=1, tostring=1, type=1, unpack=1, xpcall=1, gcinfo=1, newproxy=1, isRunning=1, GameEvents=1,
+  setfenv=1, setmetatable=1, tonumber=1, tostring=1, type=1, unpack=1, xpcall=1, gcinfo=1, newproxy=1, isRunning=1, exitCode=1, GameEvents=1,
   var=1, __TS__sourcemap=1 }
 local function members(v)
   local fns, vals = {}, {}
