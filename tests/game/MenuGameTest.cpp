@@ -13,7 +13,9 @@ namespace {
 // mouse (SDL, a library of the game executable, reached through LuaJIT's FFI) and pushes clicks,
 // keys and typed text, which take the main loop's way to the dialog. It clicks the seed field,
 // deletes the default seed, types the text `Typed` (set before this chunk), clicks Load game
-// (disabled: there is no saved game), New world and Quit, a few frames apart.
+// (disabled: there is no saved game) and then the button `Button`, a few frames apart. Thirty frames
+// later it ends the game itself: after New world the game scene runs by then; after Quit the game
+// should have ended already.
 constexpr const char* MenuScene = R"(
 local ffi = package.loaded.ffi or require("ffi")
 ffi.cdef[[
@@ -97,9 +99,18 @@ local steps = {
     if Typed ~= "" then type(Typed) end
   end,
   [11] = function(dialog) click(centre(dialog, "footer", "buttons", "loadGame")) end,
-  [14] = function(dialog) click(centre(dialog, "footer", "buttons", "newWorld")) end,
-  [17] = function(dialog) click(centre(dialog, "footer", "buttons", "quit")) end,
-  [300] = function() log.info("MenuTest: Quit did not end the game"); isRunning = false end,
+  [14] = function(dialog)
+    click(centre(dialog, "footer", "buttons", Button))
+    local frames = 0
+    GameEvents.update:listen(function()
+      frames = frames + 1
+      if frames == 30 then
+        if Button == "quit" then log.info("MenuTest: Quit did not end the game") end
+        isRunning = false
+      end
+      return true
+    end)
+  end,
 }
 
 function Menu:updateStart(time)
@@ -114,7 +125,8 @@ return { scene = Menu }
 struct MenuCase {
   const char* name;
   const char* typed;  // after the default seed was deleted
-  const char* started;
+  const char* button;
+  const char* started;  // the seed of the new world; null when none starts
 };
 
 void PrintTo(const MenuCase& menuCase, std::ostream* out) { *out << menuCase.name; }
@@ -124,24 +136,31 @@ class Menu : public testing::TestWithParam<MenuCase> {};
 TEST_P(Menu, NewWorldStartsFromTheTypedSeedAndQuitEndsTheGame) {
   test::TempDir dir;
   test::copySampleData(dir.path());
-  dir.write("data/scripts/scenes/menutest.lua", std::string("local Typed = \"") + GetParam().typed + "\"\n" + MenuScene);
+  dir.write("data/scripts/scenes/menutest.lua", std::string("local Typed, Button = \"") + GetParam().typed + "\", \"" +
+                                                    GetParam().button + "\"\n" + MenuScene);
   const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.menutest"});
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find("[Main] MenuTest: buttons New world, Load game, Quit"), std::string::npos)
       << result.output;
-  EXPECT_NE(result.output.find(std::string("[Main] Session: new world ") + GetParam().started + "\n"), std::string::npos)
-      << result.output;
-  EXPECT_EQ(result.output.find("Session: load"), std::string::npos) << "Load game is disabled without a saved game";
+  const std::string started = "[Main] Play: generating a new world from seed ";
+  if (GetParam().started) {
+    EXPECT_NE(result.output.find(started + GetParam().started + "\n"), std::string::npos) << result.output;
+  } else {
+    EXPECT_EQ(result.output.find(started), std::string::npos) << result.output;
+  }
+  EXPECT_EQ(result.output.find("saved game cannot be loaded"), std::string::npos)
+      << "Load game is disabled without a saved game";
   EXPECT_EQ(result.output.find("Quit did not end the game"), std::string::npos) << result.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Seeds, Menu,
-    testing::Values(MenuCase{"Digits", "2024", "2024"},
+    testing::Values(MenuCase{"Digits", "2024", "newWorld", "2024"},
                     // The field takes digits only: the first other character ends what was typed.
-                    MenuCase{"LetterEndsTheInput", "75x3", "75"},
+                    MenuCase{"LetterEndsTheInput", "75x3", "newWorld", "75"},
                     // Nothing left in the field: the default seed.
-                    MenuCase{"Empty", "", "1234"}),
+                    MenuCase{"Empty", "", "newWorld", "1234"},
+                    MenuCase{"Quit", "2024", "quit", nullptr}),
     [](const testing::TestParamInfo<MenuCase>& info) { return info.param.name; });
 
 }  // namespace
