@@ -23,7 +23,7 @@ namespace torvo::blockpool {
 namespace {
 
 constexpr std::size_t Granule = 16;  // the general allocator's alignment
-constexpr std::size_t ClassCount = 16;
+constexpr std::size_t ClassCount = 32;  // up to 512 bytes: an entity is some 300
 constexpr std::size_t LargestBlock = Granule * ClassCount;
 constexpr std::size_t SlabBytes = 64 * 1024;
 
