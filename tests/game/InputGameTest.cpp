@@ -1,4 +1,5 @@
 #include "support/Process.h"
+#include "support/SdlEvents.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,31 +9,9 @@
 namespace torvo {
 namespace {
 
-// A start scene that plays the sample scene and presses its keys itself: it pushes SDL key events
-// through LuaJIT's FFI (SDL is a library of the game executable), so they take the way of real key
-// presses through the main loop to the input bindings.
+// A start scene that plays the sample scene and presses its keys itself (after the SDL event
+// prelude of support/SdlEvents.h).
 constexpr const char* KeyScene = R"(
-local ffi = package.loaded.ffi or require("ffi")
-ffi.cdef[[
-typedef struct {
-  uint32_t type, timestamp, windowID;
-  uint8_t state, repeated, padding2, padding3;
-  int32_t scancode, sym;
-  uint16_t mod;
-  uint32_t unused;
-} TestKeyEvent;
-typedef union { TestKeyEvent key; uint8_t padding[56]; } TestEvent;
-int SDL_PushEvent(TestEvent* event);
-]]
-
-local function push(down, key)
-  local event = ffi.new("TestEvent")
-  event.key.type = down and 0x300 or 0x301
-  event.key.state = down and 1 or 0
-  event.key.sym = key
-  assert(ffi.C.SDL_PushEvent(event) == 1)
-end
-
 local Splash = require("scenes.splash").scene
 local Keys = setmetatable({}, { __index = Splash })
 Keys.__index = Keys
@@ -47,9 +26,9 @@ end
 -- ends a fifth of a second (a dozen fixed steps) after the last release.
 function Keys:updateStart(time)
   local at = self.lantern
-  if self.stage == 0 then push(true, Keyboard.KEY_RIGHT); self.stage = 1
-  elseif self.stage == 1 and at.x >= 20 then push(false, Keyboard.KEY_RIGHT); push(true, Keyboard.KEY_S); self.stage = 2
-  elseif self.stage == 2 and at.y >= 10 then push(false, Keyboard.KEY_S); self.stage = 3; self.left = 200
+  if self.stage == 0 then key(Keyboard.KEY_RIGHT, true); self.stage = 1
+  elseif self.stage == 1 and at.x >= 20 then key(Keyboard.KEY_RIGHT, false); key(Keyboard.KEY_S, true); self.stage = 2
+  elseif self.stage == 2 and at.y >= 10 then key(Keyboard.KEY_S, false); self.stage = 3; self.left = 200
   elseif self.stage == 3 then
     self.left = self.left - time.milliseconds
     if self.left <= 0 then isRunning = false end
@@ -62,7 +41,7 @@ return { scene = Keys }
 TEST(InputGame, TheSampleSceneMovesItsLanternWithPushedKeys) {
   test::TempDir dir;
   test::copySampleData(dir.path());
-  dir.write("data/scripts/scenes/keys.lua", KeyScene);
+  dir.write("data/scripts/scenes/keys.lua", std::string(test::SdlEventsLua) + KeyScene);
   const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.keys"});
   ASSERT_EQ(result.exitCode, 0) << result.output;
 

@@ -1,4 +1,5 @@
 #include "support/Process.h"
+#include "support/SdlEvents.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,41 +10,12 @@
 namespace torvo {
 namespace {
 
-// A start scene that plays the sample scene and uses its main menu as a player would: it moves the
-// mouse (SDL, a library of the game executable, reached through LuaJIT's FFI) and pushes clicks,
-// keys and typed text, which take the main loop's way to the dialog. It clicks the seed field,
-// deletes the default seed, types the text `Typed` (set before this chunk), clicks Load game
+// A start scene that plays the sample scene and uses its main menu as a player would (after the SDL
+// event prelude of support/SdlEvents.h): it clicks the seed field, deletes the default seed, types the text `Typed` (set before this chunk), clicks Load game
 // (disabled: there is no saved game) and then the button `Button`, a few frames apart. Thirty frames
 // later it ends the game itself: after New world the game scene runs by then; after Quit the game
 // should have ended already.
 constexpr const char* MenuScene = R"(
-local ffi = package.loaded.ffi or require("ffi")
-ffi.cdef[[
-typedef struct {
-  uint32_t type, timestamp, windowID, which;
-  uint8_t button, state, clicks, padding1;
-  int32_t x, y;
-} TestButtonEvent;
-typedef struct {
-  uint32_t type, timestamp, windowID;
-  uint8_t state, repeated, padding2, padding3;
-  int32_t scancode, sym;
-  uint16_t mod;
-  uint32_t unused;
-} TestKeyEvent;
-typedef struct { uint32_t type, timestamp, windowID; char text[32]; } TestTextEvent;
-typedef union { TestButtonEvent button; TestKeyEvent key; TestTextEvent text; uint8_t padding[56]; } TestEvent;
-int SDL_PushEvent(TestEvent* event);
-void* SDL_GL_GetCurrentWindow(void);
-void SDL_WarpMouseInWindow(void* window, int x, int y);
-]]
-
-local function push(fill)
-  local event = ffi.new("TestEvent")
-  fill(event)
-  assert(ffi.C.SDL_PushEvent(event) == 1)
-end
-
 -- The centre of an element of the dialog on screen (an element's position is its group's).
 local function centre(dialog, ...)
   local at = dialog:getPosition()
@@ -55,26 +27,6 @@ local function centre(dialog, ...)
   end
   local area = element:getArea()
   return x + math.floor(area.width / 2), y + math.floor(area.height / 2)
-end
-
-local function click(x, y)
-  ffi.C.SDL_WarpMouseInWindow(ffi.C.SDL_GL_GetCurrentWindow(), x, y)
-  for _, down in ipairs({ true, false }) do
-    push(function(event)
-      event.button.type = down and 0x401 or 0x402
-      event.button.button = 1
-      event.button.state = down and 1 or 0
-      event.button.x, event.button.y = x, y
-    end)
-  end
-end
-
-local function key(sym)
-  push(function(event) event.key.type = 0x300; event.key.state = 1; event.key.sym = sym end)
-end
-
-local function type(text)
-  push(function(event) event.text.type = 0x303; ffi.copy(event.text.text, text) end)
 end
 
 local Splash = require("scenes.splash").scene
@@ -96,7 +48,7 @@ local steps = {
   end,
   [8] = function()
     for _ = 1, 4 do key(8) end  -- Backspace
-    if Typed ~= "" then type(Typed) end
+    if Typed ~= "" then typeText(Typed) end
   end,
   [11] = function(dialog) click(centre(dialog, "footer", "buttons", "loadGame")) end,
   [14] = function(dialog)
@@ -136,7 +88,7 @@ class Menu : public testing::TestWithParam<MenuCase> {};
 TEST_P(Menu, NewWorldStartsFromTheTypedSeedAndQuitEndsTheGame) {
   test::TempDir dir;
   test::copySampleData(dir.path());
-  dir.write("data/scripts/scenes/menutest.lua", std::string("local Typed, Button = \"") + GetParam().typed + "\", \"" +
+  dir.write("data/scripts/scenes/menutest.lua", std::string(test::SdlEventsLua) + "local Typed, Button = \"" + GetParam().typed + "\", \"" +
                                                     GetParam().button + "\"\n" + MenuScene);
   const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.menutest"});
   ASSERT_EQ(result.exitCode, 0) << result.output;
