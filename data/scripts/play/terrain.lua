@@ -1,9 +1,11 @@
 local ____lualib = require("lualib_bundle")
 local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
-__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 3,["6"] = 4,["7"] = 6,["8"] = 6,["9"] = 9,["10"] = 10,["11"] = 11,["12"] = 12,["13"] = 26,["14"] = 29,["15"] = 30,["16"] = 31,["17"] = 31,["18"] = 31,["19"] = 31,["20"] = 31,["21"] = 31,["22"] = 31,["23"] = 29,["24"] = 34,["25"] = 35,["26"] = 34,["27"] = 39,["28"] = 40,["29"] = 39,["30"] = 44,["31"] = 45,["32"] = 46,["33"] = 44,["34"] = 49,["35"] = 50,["36"] = 51,["37"] = 52,["38"] = 52,["39"] = 52,["40"] = 52,["41"] = 52,["42"] = 49,["43"] = 57,["44"] = 58,["45"] = 59,["46"] = 60,["47"] = 61,["49"] = 63,["50"] = 63,["52"] = 64,["53"] = 65,["54"] = 66,["55"] = 67,["56"] = 68,["57"] = 69,["58"] = 57,["59"] = 72,["60"] = 73,["61"] = 73,["62"] = 73,["64"] = 73,["66"] = 73,["67"] = 72,["68"] = 76,["69"] = 77,["70"] = 78,["71"] = 76,["72"] = 81,["73"] = 82,["74"] = 81,["75"] = 85,["76"] = 86,["77"] = 87,["78"] = 88,["79"] = 85,["80"] = 92,["81"] = 93,["82"] = 92});
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 3,["6"] = 4,["7"] = 5,["8"] = 5,["9"] = 7,["10"] = 7,["11"] = 10,["12"] = 11,["13"] = 12,["14"] = 13,["15"] = 27,["16"] = 30,["17"] = 31,["18"] = 32,["19"] = 32,["20"] = 32,["21"] = 32,["22"] = 32,["23"] = 32,["24"] = 32,["25"] = 30,["26"] = 35,["27"] = 36,["28"] = 35,["29"] = 40,["30"] = 41,["31"] = 40,["32"] = 45,["33"] = 46,["34"] = 47,["35"] = 45,["36"] = 50,["37"] = 51,["38"] = 52,["39"] = 53,["40"] = 53,["41"] = 53,["42"] = 53,["43"] = 53,["44"] = 50,["45"] = 58,["46"] = 59,["47"] = 60,["48"] = 61,["49"] = 62,["51"] = 64,["52"] = 64,["54"] = 65,["55"] = 66,["56"] = 67,["57"] = 68,["58"] = 69,["59"] = 70,["60"] = 58,["61"] = 73,["62"] = 74,["63"] = 74,["64"] = 74,["66"] = 74,["68"] = 74,["69"] = 73,["70"] = 77,["71"] = 78,["72"] = 79,["73"] = 77,["74"] = 82,["75"] = 83,["76"] = 82,["77"] = 86,["78"] = 87,["79"] = 88,["80"] = 89,["81"] = 86,["82"] = 93,["83"] = 94,["84"] = 93});
 local ____exports = {}
 local sample = require("worldgen.sample")
 local architect = require("worldgen.architect")
+local ____realms = require("game.realms")
+local World = ____realms.default
 local ____lists = require("play.lists")
 local luaList = ____lists.luaList
 local RegionsX = 13
@@ -32,7 +34,7 @@ function ____exports.canGenerate()
     return #worlds > 0 and pois.getPOI(CampUid) ~= nil
 end
 function ____exports.generate(terrain)
-    terrain.realmMove = globals.World.move
+    terrain.realmMove = World.move
     architect.install()
     terrain.generator = WorldGenerator.new(
         terrain.world,
@@ -51,7 +53,7 @@ function ____exports.advance(terrain)
     end
     terrain.generator:finalize()
     terrain.generator = nil
-    globals.World.move = terrain.realmMove
+    World.move = terrain.realmMove
     terrain.placed = luaList(globals.architect.placed)
     terrain.campAt = {x = terrain.data.poiOffset.x, y = terrain.data.poiOffset.y}
     return "done"

@@ -2,6 +2,7 @@
 // while frames go on, then shown as its backwall and ground maps. Foliage keeps growing on it.
 import * as sample from "worldgen.sample";
 import * as architect from "worldgen.architect";
+import World, { Realms } from "../game/realms";
 
 import { luaList } from "./lists";
 
@@ -17,7 +18,7 @@ export interface Terrain {
   data: any;
   generator?: any;
   // The realms' World.move, which the architect replaces while it places entities.
-  realmMove?: any;
+  realmMove?: Realms["move"];
   // Entities the generation placed.
   placed: number[];
   campAt: { x: number; y: number };
@@ -47,7 +48,7 @@ export function canGenerate(this: void): boolean {
 }
 
 export function generate(this: void, terrain: Terrain): void {
-  terrain.realmMove = globals.World.move;
+  terrain.realmMove = World.move;
   architect.install();
   terrain.generator = WorldGenerator.new(terrain.world, terrain.data, sample.actions());
 }
@@ -63,7 +64,7 @@ export function advance(this: void, terrain: Terrain): "generating" | "done" | s
   if (!details.isCompleted) return "generating";
   terrain.generator.finalize();
   terrain.generator = undefined;
-  globals.World.move = terrain.realmMove;
+  World.move = terrain.realmMove!;
   terrain.placed = luaList<number>(globals.architect.placed);
   terrain.campAt = { x: terrain.data.poiOffset.x, y: terrain.data.poiOffset.y };
   return "done";
