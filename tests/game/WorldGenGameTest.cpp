@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 namespace torvo {
@@ -44,6 +45,19 @@ TEST(Game, SampleWorldGenerationFinishesWhileFramesGoOnAndFollowsItsSeed) {
   EXPECT_EQ(rows[0], rows[1]);
   EXPECT_EQ(census[0], census[1]);
   EXPECT_NE(rows[0].find_first_not_of("- "), std::string::npos);
+}
+
+// A generation that fails (here a rule asks for a prefab the data lacks) is logged with the action
+// and the error, and ends the game instead of leaving it running.
+TEST(Game, AFailedWorldGenerationIsLoggedAndEndsTheGame) {
+  test::TempDir dir;
+  test::copySampleData(dir.path());
+  std::filesystem::remove(dir.path() / "data/scripts/prefabs/worldgen/cave_moss.lua");
+  const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.worldgen"});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("Worldgen: the generation failed: \"Cavern life\": "), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("SceneManager::cleanup error"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("Worldgen: populated"), std::string::npos) << result.output;
 }
 
 }  // namespace

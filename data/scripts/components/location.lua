@@ -1,18 +1,21 @@
--- A script component: the realm an entity is in. Creatures and spawners carry it; the engine's
--- behaviour leaves and the spawner system read its "realm" to ask `World` for the realm's world.
-local Location = { type = "location", cid = 0x0bf5a9a6, serialization = 254, prototype = {} }
-Location.prototype.__index = Location.prototype
-
-function Location.prototype:____constructor(data)
-  self.realm = data and data.realm or 0
+local ____lualib = require("lualib_bundle")
+local __TS__Class = ____lualib.__TS__Class
+local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["6"] = 3,["7"] = 3,["8"] = 10,["9"] = 11,["10"] = 10,["11"] = 14,["12"] = 15,["13"] = 14,["14"] = 18,["15"] = 19,["16"] = 18,["17"] = 4,["18"] = 5,["19"] = 6,["20"] = 23});
+local ____exports = {}
+local Location = __TS__Class()
+Location.name = "Location"
+function Location.prototype.____constructor(self, data)
+    self.realm = data and data.realm or 0
 end
-
-function Location.prototype:serialize(stream)
-  stream:int32(self.realm)
+function Location.prototype.serialize(self, stream)
+    stream:int32(self.realm)
 end
-
-function Location.prototype:deserialize(stream)
-  self.realm = stream:int32()
+function Location.prototype.deserialize(self, stream)
+    self.realm = stream:int32()
 end
-
-return { component = Location }
+Location.type = "location"
+Location.cid = 200649126
+Location.serialization = 254
+____exports.component = Location
+return ____exports

@@ -1,10 +1,13 @@
 local ____lualib = require("lualib_bundle")
+local __TS__Number = ____lualib.__TS__Number
+local __TS__NumberIsNaN = ____lualib.__TS__NumberIsNaN
 local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
-__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["7"] = 9,["8"] = 9,["9"] = 9,["10"] = 12,["11"] = 13,["12"] = 13,["13"] = 13,["14"] = 13,["15"] = 13,["16"] = 13,["17"] = 13,["18"] = 13,["19"] = 13,["20"] = 13,["21"] = 9,["22"] = 9,["23"] = 19,["24"] = 21,["25"] = 23,["26"] = 24,["27"] = 25,["29"] = 27,["30"] = 27,["31"] = 27,["32"] = 27,["33"] = 27,["34"] = 27,["35"] = 27,["36"] = 27,["37"] = 30,["38"] = 30,["39"] = 30,["40"] = 30,["41"] = 30,["42"] = 30,["43"] = 31,["44"] = 31,["45"] = 31,["46"] = 31,["47"] = 31,["48"] = 31,["49"] = 32,["50"] = 33,["51"] = 33,["52"] = 33,["53"] = 33,["54"] = 34,["55"] = 35,["56"] = 35,["57"] = 35,["58"] = 35,["59"] = 35,["60"] = 35,["61"] = 36,["62"] = 36,["64"] = 37,["65"] = 37,["66"] = 37,["67"] = 37,["68"] = 38,["69"] = 39,["70"] = 40,["71"] = 41,["72"] = 42,["73"] = 41,["74"] = 44,["75"] = 46,["76"] = 47,["77"] = 21});
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["7"] = 9,["9"] = 12,["10"] = 14,["11"] = 14,["12"] = 14,["13"] = 17,["14"] = 18,["15"] = 18,["16"] = 18,["17"] = 18,["18"] = 18,["19"] = 18,["20"] = 18,["21"] = 18,["22"] = 18,["23"] = 18,["24"] = 14,["25"] = 14,["26"] = 14,["27"] = 14,["28"] = 14,["29"] = 30,["30"] = 32,["32"] = 35,["33"] = 36,["34"] = 37,["35"] = 35,["36"] = 41,["37"] = 42,["38"] = 43,["39"] = 44,["40"] = 43,["41"] = 46,["42"] = 41,["43"] = 49,["44"] = 51,["45"] = 52,["46"] = 53,["48"] = 55,["49"] = 55,["50"] = 55,["51"] = 55,["52"] = 55,["53"] = 55,["54"] = 55,["55"] = 55,["56"] = 58,["57"] = 58,["58"] = 58,["59"] = 58,["60"] = 58,["61"] = 58,["62"] = 59,["63"] = 59,["64"] = 59,["65"] = 59,["66"] = 59,["67"] = 59,["68"] = 60,["69"] = 61,["70"] = 61,["71"] = 61,["72"] = 61,["73"] = 62,["74"] = 62,["75"] = 62,["76"] = 62,["77"] = 62,["78"] = 62,["79"] = 63,["80"] = 64,["81"] = 65,["82"] = 65,["83"] = 65,["84"] = 65,["85"] = 65,["86"] = 65,["87"] = 66,["88"] = 66,["90"] = 68,["91"] = 68,["92"] = 68,["93"] = 68,["94"] = 69,["95"] = 70,["96"] = 71,["97"] = 71,["98"] = 71,["99"] = 71,["100"] = 71,["101"] = 71,["102"] = 71,["103"] = 71,["104"] = 71,["105"] = 71,["106"] = 73,["107"] = 73,["108"] = 73,["109"] = 73,["110"] = 73,["111"] = 74,["112"] = 75,["113"] = 75,["115"] = 76,["116"] = 76,["117"] = 76,["118"] = 76,["119"] = 76,["120"] = 77,["121"] = 76,["122"] = 76,["123"] = 76,["124"] = 76,["125"] = 76,["126"] = 76,["127"] = 79,["128"] = 81,["129"] = 82,["130"] = 49});
 local ____exports = {}
----
--- @noSelfInFile
-local ButtonArea = {
+local session = require("play.session")
+--- The seed of a new world while the field holds none.
+____exports.DefaultSeed = 1234
+local MenuStyle = {
     image = {buttons = "gloamwick_window"},
     fillBackground = {buttons = true},
     data = {buttons = ExpandData.new(
@@ -18,9 +21,25 @@ local ButtonArea = {
         PixelRect.new(32, 16, 8, 8),
         PixelRect.new(40, 16, 8, 8),
         PixelVector.new(0, 0)
-    )}
+    )},
+    numericOnly = {seed = true},
+    maxCharacters = {seed = 9},
+    fontColor = {["button:disabled"] = Color.new(130, 122, 108)}
 }
+local ButtonGap = 6
 local initialized = false
+--- The seed the field holds; the default one when it holds no number.
+local function seedOf(text)
+    local seed = math.floor(__TS__Number(text))
+    return (text == "" or __TS__NumberIsNaN(seed)) and ____exports.DefaultSeed or seed
+end
+local function button(name, text, action)
+    local made = Button.new(name, text)
+    made.onActivate:listen(function()
+        action()
+    end)
+    return made
+end
 function ____exports.open(fillBody)
     if not initialized then
         UIManager.finalizeInitialization()
@@ -29,10 +48,10 @@ function ____exports.open(fillBody)
     local dialog = UIManager.createDialog(
         {},
         "welcome",
-        "Gloamwick",
+        "menu.title",
         "welcome",
         DialogPlacement.Center,
-        {ButtonArea}
+        {MenuStyle}
     )
     local body = Section.new(
         SectionType.Content,
@@ -46,31 +65,65 @@ function ____exports.open(fillBody)
         PixelVector.new(0, 0),
         Padding.new(8)
     )
-    dialog:initialize({body, footer}, DialogFeatures.Closable)
+    dialog:initialize({body, footer}, DialogFeatures.None)
     body:add(
-        Label.new("greeting", "screens.welcome"),
+        Label.new("greeting", "menu.welcome"),
         Alignment.TopLeft
     )
-    local name = EditLabel.new("name", "screens.name")
     body:addRelative(
-        name,
+        Label.new("seedLabel", "menu.seed"),
+        Alignment.TopLeft,
+        pad.top(8),
+        Alignment.BottomLeft
+    )
+    local seed = EditLabel.new("seed", "menu.seed")
+    seed:setText(tostring(____exports.DefaultSeed))
+    body:addRelative(
+        seed,
         Alignment.TopLeft,
         Padding.new(0),
-        Alignment.Bottom
+        Alignment.BottomLeft
     )
     if fillBody then
         fillBody(body)
     end
     local buttons = Panel.new(
         "buttons",
-        PixelVector.new(160, 28)
+        PixelVector.new(320, 28)
     )
     footer:add(buttons, Alignment.TopLeft)
-    local ok = Button.new("ok", "screens.ok")
-    buttons:add(ok, Alignment.Center)
-    ok.onActivate:listen(function()
-        UIManager.hide("welcome")
-    end)
+    local gap = pad.left(ButtonGap)
+    buttons:addRelative(
+        button(
+            "newWorld",
+            "menu.newWorld",
+            function() return session.newGame(seedOf(seed:getText())) end
+        ),
+        Alignment.Left,
+        gap,
+        Alignment.Right
+    )
+    local load = button(
+        "loadGame",
+        "menu.loadGame",
+        function() return session.loadGame() end
+    )
+    buttons:addRelative(load, Alignment.Left, gap, Alignment.Right)
+    if not session.hasSavedGame() then
+        load:disable()
+    end
+    buttons:addRelative(
+        button(
+            "quit",
+            "menu.quit",
+            function()
+                isRunning = false
+            end
+        ),
+        Alignment.Left,
+        gap,
+        Alignment.Right
+    )
     dialog:resizeToElements(true)
     UIManager.show("welcome")
     return dialog

@@ -1,12 +1,15 @@
 local ____lualib = require("lualib_bundle")
 local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
-__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 3,["6"] = 4,["7"] = 5,["8"] = 6,["9"] = 7,["10"] = 8,["11"] = 9,["12"] = 10,["13"] = 11,["14"] = 12,["15"] = 13,["16"] = 14,["17"] = 15,["18"] = 16,["19"] = 17,["20"] = 18,["21"] = 19,["22"] = 20,["23"] = 21,["24"] = 23});
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 3,["6"] = 4,["7"] = 5,["8"] = 6,["9"] = 7,["10"] = 8,["11"] = 9,["12"] = 10,["13"] = 11,["14"] = 12,["15"] = 13,["16"] = 14,["17"] = 15,["18"] = 16,["19"] = 17,["20"] = 18,["21"] = 19,["22"] = 20,["23"] = 21,["24"] = 22,["25"] = 23,["26"] = 24,["27"] = 26});
 local ____exports = {}
 local english = Localization.new("English", "en")
 english:add("splash.lanterns", "Splash: {} lanterns saved and loaded", "splash")
-english:add("screens.welcome", "Welcome to Gloamwick", "screens")
-english:add("screens.name", "Your name", "screens")
-english:add("screens.ok", "OK", "screens")
+english:add("menu.title", "Gloamwick", "menu")
+english:add("menu.welcome", "Welcome to Gloamwick", "menu")
+english:add("menu.seed", "World seed", "menu")
+english:add("menu.newWorld", "New world", "menu")
+english:add("menu.loadGame", "Load game", "menu")
+english:add("menu.quit", "Quit", "menu")
 english:add("play.generating", "Play: generating a new world from seed {}", "play")
 english:add("play.progress", "Generating the world: {} %", "play")
 english:add("play.generationFailed", "Play: the world generation failed: {}", "play")

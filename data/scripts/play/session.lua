@@ -4,7 +4,7 @@ __TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 3,["6"] = 4,["7"] 
 local ____exports = {}
 ____exports.PlayScene = "scenes.play"
 ____exports.SaveFile = "saves/game.sav"
-____exports.StartMenuScene = "scenes.menu"
+____exports.StartMenuScene = "scenes.splash"
 function ____exports.newGame(seed)
     local start = {seed = seed}
     SceneManager.load(____exports.PlayScene, start)

@@ -1,18 +1,15 @@
 local ____lualib = require("lualib_bundle")
 local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
-__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 3,["6"] = 4,["7"] = 5,["8"] = 5,["9"] = 7,["10"] = 7,["11"] = 10,["12"] = 11,["13"] = 12,["14"] = 13,["15"] = 27,["16"] = 30,["17"] = 31,["18"] = 32,["19"] = 32,["20"] = 32,["21"] = 32,["22"] = 32,["23"] = 32,["24"] = 32,["25"] = 30,["26"] = 35,["27"] = 36,["28"] = 35,["29"] = 40,["30"] = 41,["31"] = 40,["32"] = 45,["33"] = 46,["34"] = 47,["35"] = 45,["36"] = 50,["37"] = 51,["38"] = 52,["39"] = 53,["40"] = 53,["41"] = 53,["42"] = 53,["43"] = 53,["44"] = 50,["45"] = 58,["46"] = 59,["47"] = 60,["48"] = 61,["49"] = 62,["51"] = 64,["52"] = 64,["54"] = 65,["55"] = 66,["56"] = 67,["57"] = 68,["58"] = 69,["59"] = 70,["60"] = 58,["61"] = 73,["62"] = 74,["63"] = 74,["64"] = 74,["66"] = 74,["68"] = 74,["69"] = 73,["70"] = 77,["71"] = 78,["72"] = 79,["73"] = 77,["74"] = 82,["75"] = 83,["76"] = 82,["77"] = 86,["78"] = 87,["79"] = 88,["80"] = 89,["81"] = 86,["82"] = 93,["83"] = 94,["84"] = 93});
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 3,["6"] = 4,["7"] = 5,["8"] = 5,["9"] = 10,["10"] = 11,["11"] = 12,["12"] = 13,["13"] = 28,["14"] = 29,["15"] = 30,["16"] = 30,["17"] = 30,["18"] = 30,["19"] = 30,["20"] = 30,["21"] = 30,["22"] = 28,["23"] = 33,["24"] = 34,["25"] = 33,["26"] = 38,["27"] = 39,["28"] = 38,["29"] = 43,["30"] = 44,["31"] = 45,["32"] = 43,["33"] = 48,["34"] = 49,["35"] = 50,["36"] = 51,["37"] = 51,["38"] = 51,["39"] = 51,["40"] = 51,["41"] = 48,["42"] = 56,["43"] = 57,["44"] = 58,["45"] = 59,["46"] = 60,["48"] = 62,["49"] = 62,["51"] = 63,["52"] = 64,["53"] = 65,["54"] = 66,["55"] = 67,["56"] = 68,["57"] = 56,["58"] = 71,["59"] = 72,["60"] = 72,["61"] = 72,["63"] = 72,["65"] = 72,["66"] = 71,["67"] = 75,["68"] = 76,["69"] = 77,["70"] = 75,["71"] = 80,["72"] = 81,["73"] = 80,["74"] = 84,["75"] = 85,["76"] = 86,["77"] = 87,["78"] = 84,["79"] = 91,["80"] = 92,["81"] = 91});
 local ____exports = {}
 local sample = require("worldgen.sample")
-local architect = require("worldgen.architect")
+local architects = require("worldgen.architect")
 local ____realms = require("game.realms")
 local World = ____realms.default
-local ____lists = require("play.lists")
-local luaList = ____lists.luaList
 local RegionsX = 13
 local RegionsY = 4
 local CampUid = 10
 ____exports.TileSize = 16
-local globals = _G
 function ____exports.create(seed)
     local world, data = sample.tables(RegionsX, RegionsY, seed)
     return {
@@ -35,7 +32,7 @@ function ____exports.canGenerate()
 end
 function ____exports.generate(terrain)
     terrain.realmMove = World.move
-    architect.install()
+    architects.install()
     terrain.generator = WorldGenerator.new(
         terrain.world,
         terrain.data,
@@ -54,7 +51,7 @@ function ____exports.advance(terrain)
     terrain.generator:finalize()
     terrain.generator = nil
     World.move = terrain.realmMove
-    terrain.placed = luaList(globals.architect.placed)
+    terrain.placed = {unpack(architect.placed)}
     terrain.campAt = {x = terrain.data.poiOffset.x, y = terrain.data.poiOffset.y}
     return "done"
 end

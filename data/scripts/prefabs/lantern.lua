@@ -1,2 +1,6 @@
--- A lantern: an entity that glows.
-Prefab.getCurrent():addGlow({ strength = 3 })
+local ____lualib = require("lualib_bundle")
+local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 2});
+local ____exports = {}
+Prefab.getCurrent():addGlow({strength = 3})
+return ____exports

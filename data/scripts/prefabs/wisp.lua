@@ -1,7 +1,10 @@
--- A wisp: a floating light that carries a flame. Its frames come from textures/wisp.aseprite (tag
--- "float", slice "flame" marking where the flame sits); until that image is loaded it shows nothing.
+local ____lualib = require("lualib_bundle")
+local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 3,["6"] = 4,["7"] = 5,["8"] = 6,["9"] = 7});
+local ____exports = {}
 local wisp = Prefab.getCurrent()
-wisp:addTransform({ position = Vector.new(64, 64) })
-wisp:addRender("wisp", { layer = 1 })
-wisp:addAnimation({ start = "float", loop = true })
+wisp:addTransform({position = Vector.new(64, 64)})
+wisp:addRender("wisp", {layer = 1})
+wisp:addAnimation({start = "float", loop = true})
 wisp:addAttachment()
+return ____exports

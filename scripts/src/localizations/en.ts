@@ -2,9 +2,12 @@
 // `locale`, and the setting Game.LocaleCode picks the current one.
 const english = Localization.new("English", "en");
 english.add("splash.lanterns", "Splash: {} lanterns saved and loaded", "splash");
-english.add("screens.welcome", "Welcome to Gloamwick", "screens");
-english.add("screens.name", "Your name", "screens");
-english.add("screens.ok", "OK", "screens");
+english.add("menu.title", "Gloamwick", "menu");
+english.add("menu.welcome", "Welcome to Gloamwick", "menu");
+english.add("menu.seed", "World seed", "menu");
+english.add("menu.newWorld", "New world", "menu");
+english.add("menu.loadGame", "Load game", "menu");
+english.add("menu.quit", "Quit", "menu");
 english.add("play.generating", "Play: generating a new world from seed {}", "play");
 english.add("play.progress", "Generating the world: {} %", "play");
 english.add("play.generationFailed", "Play: the world generation failed: {}", "play");

@@ -2,7 +2,7 @@
 // loaded game resumes the one saved in SaveFile.
 export const PlayScene = "scenes.play";
 export const SaveFile = "saves/game.sav";
-export const StartMenuScene = "scenes.menu";
+export const StartMenuScene = "scenes.splash";
 
 // What the game scene is started with.
 export interface Start {

@@ -9,8 +9,8 @@
 // water into a tank (game.transport). A press shows its power and activity through the overlay
 // system and a sprout grows through its stages (game.machines). With the settings entry
 // QuitAfterFrames (an integer in any group of settings.json) it ends the game after that many
-// frames. A dialog (game.screens) opens over the world.
-import * as showcase from "render.showcase";
+// frames. The main menu (game.screens) opens over the world.
+import * as showcase from "../render/showcase";
 import * as creatures from "../game/creatures";
 import * as garden from "../game/garden";
 import * as inventories from "../game/inventories";

@@ -52,6 +52,8 @@ protected:
     fs::create_directories(dir / "data/scripts");
     fs::copy(data / "shaders", dir / "data/shaders", fs::copy_options::recursive);
     fs::copy(data / "scripts/materials", dir / "data/scripts/materials", fs::copy_options::recursive);
+    // The compiled scripts require the TypeScript compiler's runtime library.
+    fs::copy_file(data / "scripts/lualib_bundle.lua", dir / "data/scripts/lualib_bundle.lua");
     fs::create_directories(dir / "data/textures");
     fs::copy_file(sourceDirectory() / "tests/fixtures/images/two_cells.png", dir / "data/textures/two_cells.png");
     files = std::make_shared<file::VirtualFileSystem>();

@@ -1,4 +1,8 @@
--- Ancient tech tangled in roots: world generation puts one into a cavern of every region.
+local ____lualib = require("lualib_bundle")
+local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 2,["6"] = 3,["7"] = 4});
+local ____exports = {}
 local tech = Prefab.getCurrent()
 tech:addTransform()
-tech:addRender("gem_2", { layer = 2 })
+tech:addRender("gem_2", {layer = 2})
+return ____exports

@@ -1,5 +1,9 @@
--- A wellspring of water: world generation places it in caverns, which become water caverns.
+local ____lualib = require("lualib_bundle")
+local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 2,["6"] = 3,["7"] = 4,["8"] = 5});
+local ____exports = {}
 local wellspring = Prefab.getCurrent()
 wellspring:addTransform()
-wellspring:addRender("gem_1", { layer = 2 })
-wellspring:addWellspring({ type = FluidType.Water })
+wellspring:addRender("gem_1", {layer = 2})
+wellspring:addWellspring({type = FluidType.Water})
+return ____exports

@@ -1,4 +1,13 @@
--- The garden's ground: a tile type that moss covers and vines hang from.
+local ____lualib = require("lualib_bundle")
+local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 2,["6"] = 3,["7"] = 4,["8"] = 4,["9"] = 4,["10"] = 4,["11"] = 4,["12"] = 4});
+local ____exports = {}
 local soil = Prefab.getCurrent()
 soil:addRender("tile_stone")
-soil:addTile({ tags = { "soil" }, autotiling = AutotilingType.NEVER, frameSize = PixelVector.new(16, 16), isSlopeable = false })
+soil:addTile({
+    tags = {"soil"},
+    autotiling = AutotilingType.NEVER,
+    frameSize = PixelVector.new(16, 16),
+    isSlopeable = false
+})
+return ____exports

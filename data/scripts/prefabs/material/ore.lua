@@ -1,2 +1,6 @@
--- An item kind: ore, in stacks of 50, drawn with the ore icon while it rides a conveyor.
-Prefab.getCurrent():addItem({ stack = 50, icon = "ore", categories = { "material" } })
+local ____lualib = require("lualib_bundle")
+local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 2});
+local ____exports = {}
+Prefab.getCurrent():addItem({stack = 50, icon = "ore", categories = {"material"}})
+return ____exports

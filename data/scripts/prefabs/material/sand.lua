@@ -1,5 +1,13 @@
--- An item kind: sand, in stacks of 20, and the tile that hosts sandstone veins.
+local ____lualib = require("lualib_bundle")
+local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 2,["6"] = 3,["7"] = 4,["8"] = 5,["9"] = 5,["10"] = 5,["11"] = 5,["12"] = 5});
+local ____exports = {}
 local sand = Prefab.getCurrent()
-sand:addItem({ stack = 20, categories = { "material" } })
+sand:addItem({stack = 20, categories = {"material"}})
 sand:addRender("tile_moss")
-sand:addTile({ autotiling = AutotilingType.NEVER, frameSize = PixelVector.new(16, 16), isSlopeable = false })
+sand:addTile({
+    autotiling = AutotilingType.NEVER,
+    frameSize = PixelVector.new(16, 16),
+    isSlopeable = false
+})
+return ____exports

@@ -1,2 +1,6 @@
--- An item kind: wood, in stacks of 50.
-Prefab.getCurrent():addItem({ stack = 50, categories = { "material", "fuel" }, materialSound = "WOOD" })
+local ____lualib = require("lualib_bundle")
+local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 2});
+local ____exports = {}
+Prefab.getCurrent():addItem({stack = 50, categories = {"material", "fuel"}, materialSound = "WOOD"})
+return ____exports

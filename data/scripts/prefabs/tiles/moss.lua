@@ -1,4 +1,14 @@
--- A tile type: mossy ground, drawn over stone where they meet (higher priority).
+local ____lualib = require("lualib_bundle")
+local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 2,["6"] = 3,["7"] = 4,["8"] = 4,["9"] = 4,["10"] = 4,["11"] = 4,["12"] = 4,["13"] = 4});
+local ____exports = {}
 local moss = Prefab.getCurrent()
 moss:addRender("tile_moss")
-moss:addTile({ autotiling = AutotilingType.NEVER, frameSize = PixelVector.new(16, 16), isSlopeable = false, priority = 1, friction = 0.6 })
+moss:addTile({
+    autotiling = AutotilingType.NEVER,
+    frameSize = PixelVector.new(16, 16),
+    isSlopeable = false,
+    priority = 1,
+    friction = 0.6
+})
+return ____exports

@@ -1,4 +1,13 @@
--- A tile type: solid stone, one 16 x 16 frame (textures/sample/tile_stone.png).
+local ____lualib = require("lualib_bundle")
+local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 2,["6"] = 3,["7"] = 4,["8"] = 4,["9"] = 4,["10"] = 4,["11"] = 4,["12"] = 4});
+local ____exports = {}
 local stone = Prefab.getCurrent()
 stone:addRender("tile_stone")
-stone:addTile({ autotiling = AutotilingType.NEVER, frameSize = PixelVector.new(16, 16), isSlopeable = false, friction = 0.8 })
+stone:addTile({
+    autotiling = AutotilingType.NEVER,
+    frameSize = PixelVector.new(16, 16),
+    isSlopeable = false,
+    friction = 0.8
+})
+return ____exports

@@ -1,4 +1,8 @@
--- A conveyor tube: items ride it one cell at a time, 150 ms a cell.
+local ____lualib = require("lualib_bundle")
+local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 2,["6"] = 3,["7"] = 4});
+local ____exports = {}
 local conveyor = Prefab.getCurrent()
 conveyor:addRender("conveyor")
-conveyor:addTransport({ type = TransportTileType.Tube, speed = 150 })
+conveyor:addTransport({type = TransportTileType.Tube, speed = 150})
+return ____exports

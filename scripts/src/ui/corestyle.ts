@@ -1,0 +1,63 @@
+// The style every screen starts from (UIManager loads it into each view's stylesheet before the
+// view's own styles): the window frame of dialogs and speech boxes, the title tab and the text.
+// The frame pictures are the regions of textures/ui/gloamwick_window.png: the border's nine-slice
+// on the left (8-pixel slices), a section background on the right.
+function slices(x: number, inset: number): any {
+    const cell = (cx: number, cy: number) => PixelRect.new(x + cx * 8, cy * 8, 8, 8);
+    return ExpandData.new(
+        cell(0, 0), cell(1, 0), cell(2, 0),
+        cell(0, 1), cell(1, 1), cell(2, 1),
+        cell(0, 2), cell(1, 2), cell(2, 2),
+        PixelVector.new(inset, inset),
+    );
+}
+
+const Font = "fonts/DejaVuSans.ttf";
+const border = slices(0, 8);
+const section = slices(24, 0);
+
+export const corestyle = {
+    image: {
+        dialog: "gloamwick_window",
+        dialogue: "gloamwick_window",
+        handle: "gloamwick_window",
+        button: "gloamwick_window",
+        editLabel: "gloamwick_window",
+        bar: "gloamwick_window",
+    },
+    borderData: { dialog: border },
+    handleData: { dialog: border },
+    handlePadding: { dialog: Padding.new(4, 6, 4, 6) },
+    data: { handle: border },
+    fillBackground: { handle: true },
+    headerBackground: { dialog: section },
+    subheaderBackground: { dialog: section },
+    subheaderInsetBackground: { dialog: section },
+    contentBackground: { dialog: section },
+    footerBackground: { dialog: section },
+    closeButtonOffset: { dialog: PixelVector.new(4, 4) },
+    imageData: { button: section },
+    backgroundData: { editLabel: section },
+    fulltime: { editLabel: true },
+    frame: { bar: border },
+    fill: { bar: SpanData.new(PixelRect.new(8, 0, 8, 8), PixelRect.new(8, 0, 8, 8), PixelRect.new(8, 0, 8, 8)) },
+    placeholderFontColor: { editLabel: Color.new(170, 160, 140) },
+    outlineData: { editLabel: border },
+    size: { button: PixelVector.new(64, 24), editLabel: PixelVector.new(176, 24) },
+    padding: { button: Padding.new(6, 4, 6, 4) },
+    dialogue: { dialogue: border },
+    dialogueOpen: { dialogue: border },
+    font: { label: Font, dialogue: Font, button: Font, editLabel: Font },
+    bold: { dialogue: Font },
+    italic: { dialogue: Font },
+    italicBold: { dialogue: Font },
+    fontSize: { label: 16, dialogue: 16, button: 16, editLabel: 16 },
+    fontColor: {
+        label: Color.new(240, 230, 210),
+        dialogue: Color.new(240, 230, 210),
+        button: Color.new(240, 230, 210),
+        editLabel: Color.new(240, 230, 210),
+    },
+    lineHeight: { dialogue: 4 },
+    revealSpeed: { dialogue: 30 },
+};

@@ -1,0 +1,165 @@
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace torvo {
+namespace {
+
+// A start scene that plays the sample scene and uses its main menu as a player would: it moves the
+// mouse (SDL, a library of the game executable, reached through LuaJIT's FFI) and pushes clicks,
+// keys and typed text, which take the main loop's way to the dialog. It clicks the seed field,
+// deletes the default seed, types the text `Typed` (set before this chunk), clicks Load game
+// (disabled: there is no saved game), then the button `Pressed` (New world or Quit), a few frames
+// apart. New world switches to the game scene; the game ends a few frames later.
+constexpr const char* MenuScene = R"(
+local ffi = package.loaded.ffi or require("ffi")
+ffi.cdef[[
+typedef struct {
+  uint32_t type, timestamp, windowID, which;
+  uint8_t button, state, clicks, padding1;
+  int32_t x, y;
+} TestButtonEvent;
+typedef struct {
+  uint32_t type, timestamp, windowID;
+  uint8_t state, repeated, padding2, padding3;
+  int32_t scancode, sym;
+  uint16_t mod;
+  uint32_t unused;
+} TestKeyEvent;
+typedef struct { uint32_t type, timestamp, windowID; char text[32]; } TestTextEvent;
+typedef union { TestButtonEvent button; TestKeyEvent key; TestTextEvent text; uint8_t padding[56]; } TestEvent;
+int SDL_PushEvent(TestEvent* event);
+void* SDL_GL_GetCurrentWindow(void);
+void SDL_WarpMouseInWindow(void* window, int x, int y);
+]]
+
+local function push(fill)
+  local event = ffi.new("TestEvent")
+  fill(event)
+  assert(ffi.C.SDL_PushEvent(event) == 1)
+end
+
+-- The centre of an element of the dialog on screen (an element's position is its group's).
+local function centre(dialog, ...)
+  local at = dialog:getPosition()
+  local x, y, element = at.x, at.y, dialog
+  for _, name in ipairs({ ... }) do
+    element = element:getElement(name)
+    local p = element:getPosition()
+    x, y = x + p.x, y + p.y
+  end
+  local area = element:getArea()
+  return x + math.floor(area.width / 2), y + math.floor(area.height / 2)
+end
+
+local function click(x, y)
+  ffi.C.SDL_WarpMouseInWindow(ffi.C.SDL_GL_GetCurrentWindow(), x, y)
+  for _, down in ipairs({ true, false }) do
+    push(function(event)
+      event.button.type = down and 0x401 or 0x402
+      event.button.button = 1
+      event.button.state = down and 1 or 0
+      event.button.x, event.button.y = x, y
+    end)
+  end
+end
+
+local function key(sym)
+  push(function(event) event.key.type = 0x300; event.key.state = 1; event.key.sym = sym end)
+end
+
+local function type(text)
+  push(function(event) event.text.type = 0x303; ffi.copy(event.text.text, text) end)
+end
+
+local Splash = require("scenes.splash").scene
+local Menu = setmetatable({}, { __index = Splash })
+Menu.__index = Menu
+
+function Menu.create()
+  local scene = Splash.create()
+  scene.shown = 0
+  return setmetatable(scene, Menu)
+end
+
+local steps = {
+  [5] = function(dialog)
+    local buttons = dialog:getElement("footer"):getElement("buttons")
+    log.info("MenuTest: buttons " .. buttons:getElement("newWorld"):getText() .. ", " ..
+      buttons:getElement("loadGame"):getText() .. ", " .. buttons:getElement("quit"):getText())
+    click(centre(dialog, "body", "seed"))
+  end,
+  [8] = function()
+    for _ = 1, 4 do key(8) end  -- Backspace
+    if Typed ~= "" then type(Typed) end
+  end,
+  [11] = function(dialog) click(centre(dialog, "footer", "buttons", "loadGame")) end,
+  [14] = function(dialog)
+    click(centre(dialog, "footer", "buttons", Pressed))
+    -- The hook outlives the menu's scene.
+    local frames = 0
+    GameEvents.update:listen(function()
+      frames = frames + 1
+      if frames < 10 then return end
+      if Pressed == "quit" then log.info("MenuTest: Quit did not end the game") end
+      isRunning = false
+    end)
+  end,
+}
+
+function Menu:updateStart(time)
+  self.shown = self.shown + 1
+  local step = steps[self.shown]
+  if step then step(self.dialog) end
+end
+
+return { scene = Menu }
+)";
+
+struct MenuCase {
+  const char* name;
+  const char* typed;  // after the default seed was deleted
+  const char* pressed;  // the button pressed last
+  const char* started;  // the seed of the new world, or null when none starts
+};
+
+void PrintTo(const MenuCase& menuCase, std::ostream* out) { *out << menuCase.name; }
+
+class Menu : public testing::TestWithParam<MenuCase> {};
+
+TEST_P(Menu, NewWorldStartsTheGameFromTheTypedSeedAndQuitEndsIt) {
+  test::TempDir dir;
+  test::copySampleData(dir.path());
+  dir.write("data/scripts/scenes/menutest.lua", std::string("local Typed = \"") + GetParam().typed + "\"\nlocal Pressed = \"" +
+                                                     GetParam().pressed + "\"\n" + MenuScene);
+  const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.menutest"});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("[Main] MenuTest: buttons New world, Load game, Quit"), std::string::npos)
+      << result.output;
+  if (GetParam().started) {
+    EXPECT_NE(result.output.find(std::string("[Main] Play: generating a new world from seed ") + GetParam().started + "\n"),
+              std::string::npos)
+        << result.output;
+  } else {
+    EXPECT_EQ(result.output.find("Play: generating"), std::string::npos) << result.output;
+  }
+  EXPECT_EQ(result.output.find("saved game"), std::string::npos) << "Load game is disabled without a saved game";
+  EXPECT_EQ(result.output.find("Quit did not end the game"), std::string::npos) << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, Menu,
+    testing::Values(MenuCase{"Digits", "2024", "newWorld", "2024"},
+                    // The field takes digits only: the first other character ends what was typed.
+                    MenuCase{"LetterEndsTheInput", "75x3", "newWorld", "75"},
+                    // Nothing left in the field: the default seed.
+                    MenuCase{"Empty", "", "newWorld", "1234"},
+                    MenuCase{"Quit", "9", "quit", nullptr}),
+    [](const testing::TestParamInfo<MenuCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace torvo
