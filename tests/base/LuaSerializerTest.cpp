@@ -605,6 +605,24 @@ TEST(LuaSerializer, ScriptsWriteAndReadEveryTypedValue) {
   });
 }
 
+// A script reading a save learns when the data ran short or its handle tables were damaged.
+TEST(LuaSerializer, ScriptsLearnWhenAReadFailed) {
+  inFixtureScripts([] {
+    const uint8_t bytes[] = {1, 0, 0};
+    ReadStream in(bytes, sizeof bytes);
+    binding::Function read = eval(R"(
+      return function(s)
+        local before = s:failed()
+        local value = s:uint16()
+        local after = s:failed()
+        s:uint32()
+        return table.concat({tostring(before), value, tostring(after), tostring(s:failed()), tostring(s:readHandles())}, " ")
+      end)").as<binding::Function>();
+    test::CaptureLog log;
+    EXPECT_EQ(read.call<std::string>(&in), "false 1 false true false");
+  });
+}
+
 TEST(LuaSerializer, StreamConstructorsAndSchemaFieldArgumentLists) {
   inFixtureScripts([] {
     binding::CallResult bad = luaState().run("return WriteStream.new('x')");

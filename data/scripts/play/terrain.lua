@@ -1,16 +1,15 @@
 local ____lualib = require("lualib_bundle")
 local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
-__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 3,["6"] = 4,["7"] = 6,["8"] = 6,["9"] = 9,["10"] = 10,["11"] = 11,["12"] = 12,["13"] = 26,["14"] = 29,["15"] = 30,["16"] = 31,["17"] = 31,["18"] = 31,["19"] = 31,["20"] = 31,["21"] = 31,["22"] = 31,["23"] = 29,["24"] = 34,["25"] = 35,["26"] = 34,["27"] = 39,["28"] = 40,["29"] = 39,["30"] = 44,["31"] = 45,["32"] = 46,["33"] = 44,["34"] = 49,["35"] = 50,["36"] = 51,["37"] = 52,["38"] = 52,["39"] = 52,["40"] = 52,["41"] = 52,["42"] = 49,["43"] = 57,["44"] = 58,["45"] = 59,["46"] = 60,["47"] = 61,["49"] = 63,["50"] = 63,["52"] = 64,["53"] = 65,["54"] = 66,["55"] = 67,["56"] = 68,["57"] = 69,["58"] = 57,["59"] = 72,["60"] = 73,["61"] = 73,["62"] = 73,["64"] = 73,["66"] = 73,["67"] = 72,["68"] = 76,["69"] = 77,["70"] = 78,["71"] = 76,["72"] = 81,["73"] = 82,["74"] = 81,["75"] = 85,["76"] = 86,["77"] = 87,["78"] = 88,["79"] = 85,["80"] = 92,["81"] = 93,["82"] = 92});
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 3,["6"] = 4,["7"] = 5,["8"] = 5,["9"] = 10,["10"] = 11,["11"] = 12,["12"] = 13,["13"] = 28,["14"] = 29,["15"] = 30,["16"] = 30,["17"] = 30,["18"] = 30,["19"] = 30,["20"] = 30,["21"] = 30,["22"] = 28,["23"] = 33,["24"] = 34,["25"] = 33,["26"] = 38,["27"] = 39,["28"] = 38,["29"] = 43,["30"] = 44,["31"] = 45,["32"] = 43,["33"] = 48,["34"] = 49,["35"] = 50,["36"] = 51,["37"] = 51,["38"] = 51,["39"] = 51,["40"] = 51,["41"] = 48,["42"] = 56,["43"] = 57,["44"] = 58,["45"] = 59,["46"] = 60,["48"] = 62,["49"] = 62,["51"] = 63,["52"] = 64,["53"] = 65,["54"] = 66,["55"] = 67,["56"] = 68,["57"] = 56,["58"] = 71,["59"] = 72,["60"] = 72,["61"] = 72,["63"] = 72,["65"] = 72,["66"] = 71,["67"] = 75,["68"] = 76,["69"] = 77,["70"] = 75,["71"] = 80,["72"] = 81,["73"] = 80,["74"] = 84,["75"] = 85,["76"] = 86,["77"] = 87,["78"] = 84,["79"] = 91,["80"] = 92,["81"] = 91});
 local ____exports = {}
 local sample = require("worldgen.sample")
-local architect = require("worldgen.architect")
-local ____lists = require("play.lists")
-local luaList = ____lists.luaList
+local architects = require("worldgen.architect")
+local ____realms = require("game.realms")
+local World = ____realms.default
 local RegionsX = 13
 local RegionsY = 4
 local CampUid = 10
 ____exports.TileSize = 16
-local globals = _G
 function ____exports.create(seed)
     local world, data = sample.tables(RegionsX, RegionsY, seed)
     return {
@@ -32,8 +31,8 @@ function ____exports.canGenerate()
     return #worlds > 0 and pois.getPOI(CampUid) ~= nil
 end
 function ____exports.generate(terrain)
-    terrain.realmMove = globals.World.move
-    architect.install()
+    terrain.realmMove = World.move
+    architects.install()
     terrain.generator = WorldGenerator.new(
         terrain.world,
         terrain.data,
@@ -51,8 +50,8 @@ function ____exports.advance(terrain)
     end
     terrain.generator:finalize()
     terrain.generator = nil
-    globals.World.move = terrain.realmMove
-    terrain.placed = luaList(globals.architect.placed)
+    World.move = terrain.realmMove
+    terrain.placed = {unpack(architect.placed)}
     terrain.campAt = {x = terrain.data.poiOffset.x, y = terrain.data.poiOffset.y}
     return "done"
 end

@@ -1,7 +1,9 @@
 // One game: the generated world with the camp's factory, garden, den and the player, the scenery
 // over it, and the save that holds all of it.
-import * as patrol from "game.patrol";
-import * as scenery from "game.scenery";
+import * as patrol from "../game/patrol";
+import * as scenery from "../game/scenery";
+import { Patrol } from "../game/patrol";
+import { Scenery } from "../game/scenery";
 import * as factories from "./factory";
 import * as plants from "./plants";
 import * as players from "./player";
@@ -21,8 +23,8 @@ export interface Game {
   player: Player;
   factory?: Factory;
   garden: Garden;
-  patrol?: { realm: any; denId: number };
-  scenery?: { clock: any; lamps: number[]; embers: any };
+  patrol?: Patrol;
+  scenery?: Scenery;
   layer?: any; // the entity layer of the game's own entities and those of the generation
 }
 
@@ -97,14 +99,14 @@ export function entityIds(this: void, game: Game): number[] {
 export function updateFixed(this: void, game: Game, time: any): void {
   if (!game.ready) return;
   factories.update(game.factory!, time);
-  patrol.step(game.patrol, time);
+  patrol.step(game.patrol!, time);
 }
 
 export function update(this: void, game: Game, time: any): void {
   if (!game.ready) return;
   terrains.update(game.terrain, time);
   plants.update(game.garden, time);
-  scenery.update(game.scenery, time);
+  scenery.update(game.scenery!, time);
   game.layer.update(time);
 }
 

@@ -1,9 +1,10 @@
 // The game's world: generated from a seed by the sample's terraform rules (worldgen/sample.lua)
 // while frames go on, then shown as its backwall and ground maps. Foliage keeps growing on it.
-import * as sample from "worldgen.sample";
-import * as architect from "worldgen.architect";
+import * as sample from "../worldgen/sample";
+import * as architects from "../worldgen/architect";
+import World, { Realms } from "../game/realms";
 
-import { luaList } from "./lists";
+import { GenData, GenWorld } from "../worldgen/sample";
 
 // The sample rules' biome bands need 13 x 4 regions at least.
 const RegionsX = 13;
@@ -13,17 +14,15 @@ export const TileSize = 16;
 
 export interface Terrain {
   seed: number;
-  world: any; // { size, map = { ground, backwall }, foliage }
-  data: any;
+  world: GenWorld;
+  data: GenData;
   generator?: any;
   // The realms' World.move, which the architect replaces while it places entities.
-  realmMove?: any;
+  realmMove?: Realms["move"];
   // Entities the generation placed.
   placed: number[];
   campAt: { x: number; y: number };
 }
-
-const globals = globalThis as any;
 
 // Empty maps of the world's size and the foliage handler over them.
 export function create(this: void, seed: number): Terrain {
@@ -47,8 +46,8 @@ export function canGenerate(this: void): boolean {
 }
 
 export function generate(this: void, terrain: Terrain): void {
-  terrain.realmMove = globals.World.move;
-  architect.install();
+  terrain.realmMove = World.move;
+  architects.install();
   terrain.generator = WorldGenerator.new(terrain.world, terrain.data, sample.actions());
 }
 
@@ -63,8 +62,8 @@ export function advance(this: void, terrain: Terrain): "generating" | "done" | s
   if (!details.isCompleted) return "generating";
   terrain.generator.finalize();
   terrain.generator = undefined;
-  globals.World.move = terrain.realmMove;
-  terrain.placed = luaList<number>(globals.architect.placed);
+  World.move = terrain.realmMove!;
+  terrain.placed = [...architect.placed];
   terrain.campAt = { x: terrain.data.poiOffset.x, y: terrain.data.poiOffset.y };
   return "done";
 }

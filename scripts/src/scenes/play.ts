@@ -20,6 +20,7 @@ export class PlayScene {
   layer?: any;
   ambience?: any;
   failed = false; // the generation failed or the save could not be loaded
+  switchTo?: (this: void) => void;
 
   static create(this: void): PlayScene {
     return new PlayScene();
@@ -34,11 +35,12 @@ export class PlayScene {
       this.game = games.create(seed);
       this.layer = this.addProgressLayer();
     }
+    // Switching scenes clears the UI, so the menu's buttons ask for it and the next update does it.
     const scene = this;
     this.menu = menus.create({
       save: () => scene.save(),
-      load: () => loadGame(),
-      quit: () => SceneManager.load(StartMenuScene),
+      load: () => (scene.switchTo = loadGame),
+      quit: () => (scene.switchTo = () => SceneManager.load(StartMenuScene)),
     });
     this.ambience = audio.play("event:/AMB/AMB_WIND");
     this.ambience?.start();
@@ -134,6 +136,10 @@ export class PlayScene {
   }
 
   update(time: any): void {
+    if (this.switchTo) {
+      this.switchTo();
+      return;
+    }
     this.advance();
     if (this.game) games.update(this.game, time);
   }
