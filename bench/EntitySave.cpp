@@ -80,10 +80,12 @@ void saveWith(benchmark::State& state, uint32_t workers) {
 }
 
 void SaveParallel(benchmark::State& state) { saveWith(state, 0); }
-BENCHMARK(SaveParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The CPU column of the saves counts every thread of the process: against the real time it shows
+// how much of the work ran in parallel, also on a machine too busy to give the save all its cores.
+BENCHMARK(SaveParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void SaveOneWorker(benchmark::State& state) { saveWith(state, 1); }
-BENCHMARK(SaveOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SaveOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void Load(benchmark::State& state) {
   buildStore();
@@ -102,6 +104,6 @@ void Load(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * Count);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(saved.size()));
 }
-BENCHMARK(Load)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Load)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

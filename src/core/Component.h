@@ -17,11 +17,13 @@
 
 #include "base/HashedString.h"
 #include "binding/Binding.h"
+#include "core/entity/BlockPool.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -35,6 +37,15 @@ class WriteStream;
 
 struct Component {
   virtual ~Component() = default;
+
+  // Components live in the entity store's block pool: a load makes hundreds of thousands at once.
+  static void* operator new(std::size_t size) { return blockpool::allocate(size); }
+  static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  static void operator delete(void* block, std::size_t size) noexcept { blockpool::release(block, size); }
+  static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
+    ::operator delete(block, size, align);
+  }
 
   virtual std::string_view getType() const = 0;
   virtual uint32_t getCid() const = 0;
@@ -158,9 +169,17 @@ struct ComponentKind : Component {
 
 [[noreturn]] void throwWrongKind();
 
+// The source as a T, or null when it is none. The exact type is one compare; a dynamic_cast (for a
+// subclass of T) only runs when that fails. Clones are made by the hundred thousand in a load.
+template <class T>
+const T* asKind(const Component& source) {
+  if (typeid(source) == typeid(T)) return static_cast<const T*>(&source);
+  return dynamic_cast<const T*>(&source);
+}
+
 template <class Derived, Saved saved>
 ComponentPtr ComponentKind<Derived, saved>::clone(const Component& source) {
-  const auto* original = dynamic_cast<const Derived*>(&source);
+  const auto* original = asKind<Derived>(source);
   if (original == nullptr) throwWrongKind();
   return std::make_unique<Derived>(*original);
 }

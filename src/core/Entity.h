@@ -31,6 +31,10 @@ public:
   Entity(const Entity&) = delete;
   Entity& operator=(const Entity&) = delete;
 
+  // Entities live in the entity store's block pool, as their components do.
+  static void* operator new(std::size_t size) { return blockpool::allocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { blockpool::release(block, size); }
+
   bool contains(uint32_t cid) const { return components.contains(cid); }
 
   template <class T>

@@ -104,9 +104,15 @@ public:
     return hook;
   }
   void forget() { kinds_.clear(); }
+  // The thread's Lua state, looked up once per load rather than once per component.
+  lua_State* lua() {
+    if (L_ == nullptr) L_ = luaState();
+    return L_;
+  }
 
 private:
   absl::InlinedVector<std::pair<const std::type_info*, binding::Object>, 8> kinds_;
+  lua_State* L_ = nullptr;
 };
 
 void deserializeEntity(Entity& entity, ReadStream& in, bool scriptPass, LoadedHooks& hooks) {
@@ -146,7 +152,7 @@ void deserializeEntity(Entity& entity, ReadStream& in, bool scriptPass, LoadedHo
   // Components that are not saved rebuild their state in `loaded`.
   for (auto& [cid, component] : entity.components) {
     if (component->isSerializable()) continue;
-    lua_State* L = luaState();
+    lua_State* L = hooks.lua();
     binding::Object loaded = hooks.find(L, *component);
     if (!loaded.valid()) continue;
     callLua("Failed to call loaded", binding::ProtectedFunction(loaded), component->toLua(L));

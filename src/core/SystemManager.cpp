@@ -120,6 +120,7 @@ void SystemManager::update(FrameTime frameTime) {
 }
 
 void SystemManager::updateFixed(FrameTime frameTime) {
+  profiler::Zone zone("System Manager Update Fixed");
   step(frameTime, [&](System& system) { system.updateFixed(frameTime); });
 }
 

@@ -28,6 +28,7 @@
 #include "file/FileQueries.h"
 #include "file/VirtualFileSystem.h"
 #include "game/FrameRate.h"
+#include "game/FrameStatsReport.h"
 #include "game/HotReload.h"
 #include "game/MainLoop.h"
 #include "system/animation/AnimationSystem.h"
@@ -216,10 +217,13 @@ int run() {
   lua.set("showDebugInfo", var::GameEnableDeveloperMode.get());
   lua.set("isRunning", true);
   lua.set("isPaused", false);
+  // Frame statistics, when the settings ask for them, cover the loop's frames and nothing else.
+  FrameStatsReport frameStats(var::ProfilerFrameStats.get(), var::ProfilerFrameStatsSkip.get());
   if (luaGlobalIsTrue("isRunning")) {
     while (loop->frame()) {
     }
   }
+  frameStats.finish();
 
   file::waitAll();
   // Script references go before the state does.

@@ -86,8 +86,10 @@ bool MainLoop::frame() {
   return luaGlobalIsTrue("isRunning");
 }
 
-void MainLoop::callHook(const binding::Object& hook, const char* context, const FrameTime& time) {
-  if (hook.valid()) callScriptMethod(context, hook, "invoke", time);
+void MainLoop::callHook(const binding::Object& hook, const char* zoneName, const char* context, const FrameTime& time) {
+  if (!hook.valid()) return;
+  profiler::Zone zone(zoneName);
+  callScriptMethod(context, hook, "invoke", time);
 }
 
 void MainLoop::runFrame() {
@@ -102,36 +104,51 @@ void MainLoop::runFrame() {
   InputManager* input = InputManager::instance();
   UIManager* ui = UIManager::getInstance();
 
-  file::process();
-  file::processChanges();
-  audio::update();
+  {
+    profiler::Zone zone("Files");
+    file::process();
+    file::processChanges();
+  }
+  {
+    profiler::Zone zone("Audio");
+    audio::update();
+  }
   if (ui) ui->beginFrame();
-  // World generation gets a slice of every frame, so frames go on while a world is made.
-  WorldGenerator::updateAll(WorldGenerator::Clock::now() + std::chrono::milliseconds(8));
+  {
+    // World generation gets a slice of every frame, so frames go on while a world is made.
+    profiler::Zone zone("World generation");
+    WorldGenerator::updateAll(WorldGenerator::Clock::now() + std::chrono::milliseconds(8));
+  }
   if (scenes) scenes->updateStart(frame.time);
-  callHook(updateStart_, "updateStartEvent Error", frame.time);
+  callHook(updateStart_, "Lua updateStart", "updateStartEvent Error", frame.time);
 
   handleEvents(paused);
 
-  for (uint32_t step = 0; step < frame.fixedSteps; ++step) {
-    if (!paused) {
-      DelayedCalls::tick(fixedStep_);
-      if (input) input->updateFixed(fixedStep_);
-      systems.updateFixed(fixedStep_);
-      if (scenes) scenes->updateFixed(fixedStep_);
+  {
+    profiler::Zone zone("Fixed steps");
+    for (uint32_t step = 0; step < frame.fixedSteps; ++step) {
+      if (!paused) {
+        DelayedCalls::tick(fixedStep_);
+        if (input) input->updateFixed(fixedStep_);
+        systems.updateFixed(fixedStep_);
+        if (scenes) scenes->updateFixed(fixedStep_);
+      }
+      // The UI runs while paused too, with the frame's own time.
+      if (ui) ui->updateFixed(frame.time);
+      callHook(updateFixed_, "Lua updateFixed", "updateFixedEvent Error", fixedStep_);
     }
-    // The UI runs while paused too, with the frame's own time.
-    if (ui) ui->updateFixed(frame.time);
-    callHook(updateFixed_, "updateFixedEvent Error", fixedStep_);
   }
 
   if (!paused) systems.update(frame.time);
   if (scenes) scenes->update(frame.time);
-  callHook(update_, "updateEvent Error", frame.time);
+  callHook(update_, "Lua update", "updateEvent Error", frame.time);
 
-  if (scenes) scenes->cleanup();
-  EntityManager::instance().cleanup();
-  TileMapManager::cleanup();
+  {
+    profiler::Zone zone("Cleanup");
+    if (scenes) scenes->cleanup();
+    EntityManager::instance().cleanup();
+    TileMapManager::cleanup();
+  }
   if (ui) ui->update(Vector(static_cast<float>(mouseX_), static_cast<float>(mouseY_)), frame.time);
 
   Renderer* renderer = Renderer::instance();

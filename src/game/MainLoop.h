@@ -39,7 +39,7 @@ private:
   void handleEvents(bool paused);
   void quit();
   void handleWindowEvent(const SDL_Event& event);
-  void callHook(const binding::Object& hook, const char* context, const FrameTime& time);
+  void callHook(const binding::Object& hook, const char* zoneName, const char* context, const FrameTime& time);
 
   Clock clock_;
   uint64_t lastFrameStart_;

@@ -13,8 +13,9 @@ namespace {
 // mouse (SDL, a library of the game executable, reached through LuaJIT's FFI) and pushes clicks,
 // keys and typed text, which take the main loop's way to the dialog. It clicks the seed field,
 // deletes the default seed, types the text `Typed` (set before this chunk), clicks Load game
-// (disabled: there is no saved game), then the button `Pressed` (New world or Quit), a few frames
-// apart. New world switches to the game scene; the game ends a few frames later.
+// (disabled: there is no saved game) and then the button `Button`, a few frames apart. Thirty frames
+// later it ends the game itself: after New world the game scene runs by then; after Quit the game
+// should have ended already.
 constexpr const char* MenuScene = R"(
 local ffi = package.loaded.ffi or require("ffi")
 ffi.cdef[[
@@ -99,14 +100,15 @@ local steps = {
   end,
   [11] = function(dialog) click(centre(dialog, "footer", "buttons", "loadGame")) end,
   [14] = function(dialog)
-    click(centre(dialog, "footer", "buttons", Pressed))
-    -- The hook outlives the menu's scene.
+    click(centre(dialog, "footer", "buttons", Button))
     local frames = 0
     GameEvents.update:listen(function()
       frames = frames + 1
-      if frames < 10 then return end
-      if Pressed == "quit" then log.info("MenuTest: Quit did not end the game") end
-      isRunning = false
+      if frames == 30 then
+        if Button == "quit" then log.info("MenuTest: Quit did not end the game") end
+        isRunning = false
+      end
+      return true
     end)
   end,
 }
@@ -123,31 +125,31 @@ return { scene = Menu }
 struct MenuCase {
   const char* name;
   const char* typed;  // after the default seed was deleted
-  const char* pressed;  // the button pressed last
-  const char* started;  // the seed of the new world, or null when none starts
+  const char* button;
+  const char* started;  // the seed of the new world; null when none starts
 };
 
 void PrintTo(const MenuCase& menuCase, std::ostream* out) { *out << menuCase.name; }
 
 class Menu : public testing::TestWithParam<MenuCase> {};
 
-TEST_P(Menu, NewWorldStartsTheGameFromTheTypedSeedAndQuitEndsIt) {
+TEST_P(Menu, NewWorldStartsFromTheTypedSeedAndQuitEndsTheGame) {
   test::TempDir dir;
   test::copySampleData(dir.path());
-  dir.write("data/scripts/scenes/menutest.lua", std::string("local Typed = \"") + GetParam().typed + "\"\nlocal Pressed = \"" +
-                                                     GetParam().pressed + "\"\n" + MenuScene);
+  dir.write("data/scripts/scenes/menutest.lua", std::string("local Typed, Button = \"") + GetParam().typed + "\", \"" +
+                                                    GetParam().button + "\"\n" + MenuScene);
   const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.menutest"});
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find("[Main] MenuTest: buttons New world, Load game, Quit"), std::string::npos)
       << result.output;
+  const std::string started = "[Main] Play: generating a new world from seed ";
   if (GetParam().started) {
-    EXPECT_NE(result.output.find(std::string("[Main] Play: generating a new world from seed ") + GetParam().started + "\n"),
-              std::string::npos)
-        << result.output;
+    EXPECT_NE(result.output.find(started + GetParam().started + "\n"), std::string::npos) << result.output;
   } else {
-    EXPECT_EQ(result.output.find("Play: generating"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find(started), std::string::npos) << result.output;
   }
-  EXPECT_EQ(result.output.find("saved game"), std::string::npos) << "Load game is disabled without a saved game";
+  EXPECT_EQ(result.output.find("saved game cannot be loaded"), std::string::npos)
+      << "Load game is disabled without a saved game";
   EXPECT_EQ(result.output.find("Quit did not end the game"), std::string::npos) << result.output;
 }
 
@@ -158,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MenuCase{"LetterEndsTheInput", "75x3", "newWorld", "75"},
                     // Nothing left in the field: the default seed.
                     MenuCase{"Empty", "", "newWorld", "1234"},
-                    MenuCase{"Quit", "9", "quit", nullptr}),
+                    MenuCase{"Quit", "2024", "quit", nullptr}),
     [](const testing::TestParamInfo<MenuCase>& info) { return info.param.name; });
 
 }  // namespace

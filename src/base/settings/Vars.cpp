@@ -10,6 +10,7 @@ Section Graphics("Graphics");
 Section Log("Log");
 Section LogFile(Log, "File");
 Section Debug("Debug");
+Section Profiler("Profiler");
 
 Item<bool> GameEnableAutomata(Game, "EnableAutomata", true);
 Item<bool> GameEnableHotReloading(Game, "EnableHotReloading", true);
@@ -30,6 +31,9 @@ Item<bool> DebugEnableFileLogger(Debug, "EnableFileLogger", true);
 Item<uint64_t> LogFileMaxFileSize(LogFile, "MaxFileSize", 0x500000);
 Item<uint64_t> LogFileMaxFiles(LogFile, "MaxFiles", 3);
 Item<bool> LogFileRotateOnOpen(LogFile, "RotateOnOpen", true);
+
+Item<std::string> ProfilerFrameStats(Profiler, "FrameStats", "");
+Item<int32_t> ProfilerFrameStatsSkip(Profiler, "FrameStatsSkip", 0);
 
 }  // namespace torvo::var
 

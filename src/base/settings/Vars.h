@@ -6,7 +6,7 @@
 // (command line as Section.Key=value, settings.json, var.set).
 namespace torvo::var {
 
-extern Section Game, Graphics, Log, LogFile, Debug;
+extern Section Game, Graphics, Log, LogFile, Debug, Profiler;
 
 extern Item<bool> GameEnableAutomata;
 extern Item<bool> GameEnableHotReloading;
@@ -28,5 +28,10 @@ extern Item<bool> LogFileRotateOnOpen;
 
 extern Item<bool> DebugEnableConsoleLogger;
 extern Item<bool> DebugEnableFileLogger;
+
+// Frame statistics: a file to write them to at exit (none: not recorded), and how many of the
+// first frames (loading) they leave out.
+extern Item<std::string> ProfilerFrameStats;
+extern Item<int32_t> ProfilerFrameStatsSkip;
 
 }  // namespace torvo::var

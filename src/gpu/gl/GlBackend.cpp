@@ -4,6 +4,7 @@
 #include "gpu/Backend.h"
 #include "gpu/gl/Functions.h"
 #include "gpu/gl/Translate.h"
+#include "profiler/Profiler.h"
 
 #include <SDL2/SDL.h>
 #include <absl/container/flat_hash_map.h>
@@ -354,17 +355,22 @@ public:
       glBufferData(GL_ARRAY_BUFFER, frame.transientUsed, frame.transient.data(), GL_STREAM_DRAW);
     }
 
-    size_t next = 0;
-    for (uint16_t id = 0; id < MaxViews; ++id) {
-      const size_t first = next;
-      while (next < frame.order.size() && frame.draws[frame.order[next]].view == id) ++next;
-      if (first == next && !frame.used[id]) continue;
-      if (!beginView(frame, id)) continue;
-      for (size_t i = first; i < next; ++i) drawOne(frame, frame.draws[frame.order[i]]);
+    {
+      profiler::Zone zone("GPU draws");
+      size_t next = 0;
+      for (uint16_t id = 0; id < MaxViews; ++id) {
+        const size_t first = next;
+        while (next < frame.order.size() && frame.draws[frame.order[next]].view == id) ++next;
+        if (first == next && !frame.used[id]) continue;
+        if (!beginView(frame, id)) continue;
+        for (size_t i = first; i < next; ++i) drawOne(frame, frame.draws[frame.order[i]]);
+      }
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (frame.screenShot) takeScreenShot(frame);
+    // The driver may finish the frame's drawing here (a software rasterizer does).
+    profiler::Zone zone("GPU swap");
     SDL_GL_SwapWindow(window_);
   }
 

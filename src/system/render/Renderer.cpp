@@ -8,6 +8,7 @@
 #include "core/image/Atlases.h"
 #include "core/resource/Resource.h"
 #include "file/FileQueries.h"
+#include "profiler/Profiler.h"
 #include "scripting/Sol.h"
 
 #include <SDL2/SDL.h>
@@ -25,6 +26,10 @@ std::unique_ptr<Renderer>& rendererInstance() {
   static std::unique_ptr<Renderer> renderer;
   return renderer;
 }
+
+// Profiler zones of the passes, by pass type.
+constexpr const char* PassZones[RenderPassCount] = {"Render BG pass", "Render Illum pass", "Render Main pass",
+                                                    "Render UI pass", "Render Final pass"};
 
 constexpr uint32_t FullscreenFlag = SDL_WINDOW_FULLSCREEN;
 constexpr uint32_t FullscreenDesktopFlag = SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -403,6 +408,7 @@ void Renderer::render() {
                        [](const RenderLayerPtr& a, const RenderLayerPtr& b) { return a->index < b->index; });
       pass.needsSort = false;
     }
+    profiler::Zone zone(PassZones[static_cast<size_t>(pass.type)]);
     // A callback may add or remove layers: walk a copy.
     const std::vector<RenderLayerPtr> layers = pass.layers;
     for (const RenderLayerPtr& layer : layers) {
@@ -417,9 +423,11 @@ void Renderer::render() {
       } catch (...) {
         LOG_FAIL << "Failed to render layer " << layer->index << ": unknown exception";
       }
+      profiler::Zone submitting("Render submit");
       submitLayer(*layer);
     }
   }
+  profiler::Zone zone("GPU frame");
   gpu::frame();
 }
 

@@ -1,6 +1,7 @@
 #include "core/render/LightComponents.h"
 #include "core/render/RenderComponent.h"
 #include "core/render/TransformComponent.h"
+#include "profiler/Profiler.h"
 #include "scripting/LuaApi.h"
 #include "scripting/Sol.h"
 #include "system/render/Renderer.h"
@@ -21,6 +22,7 @@ Renderer& running() {
 // A layer drawn by a Lua function, called protected: an error is logged and the frame goes on.
 RenderCallback scriptCallback(binding::ProtectedFunction function) {
   return [function = std::move(function)](Renderer& renderer, RenderLayer& layer, const PixelRect& area) {
+    profiler::Zone zone("Lua render layer");
     callLua("Failed to render layer", function, &renderer, &layer, area);
   };
 }
