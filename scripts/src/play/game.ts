@@ -112,6 +112,7 @@ export function update(this: void, game: Game, time: any): void {
 
 export function stop(this: void, game: Game): void {
   if (game.scenery) scenery.stop(game.scenery);
+  TileMapManager.clear();
   game.ready = false;
 }
 

@@ -51,7 +51,8 @@ export class PlayScene {
     this.ambience?.release();
     players.unbind();
     menus.destroy();
-    if (this.layer) Renderer.removeLayer(this.layer);
+    if (this.layer) Renderer.removeLayer(RenderPassTypes.UI, ProgressLayer);
+    this.layer = undefined;
     if (this.game) games.stop(this.game);
   }
 
