@@ -1,8 +1,9 @@
 local ____lualib = require("lualib_bundle")
 local __TS__ArrayMap = ____lualib.__TS__ArrayMap
 local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
-__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["6"] = 21,["7"] = 22,["8"] = 24,["9"] = 24,["10"] = 26,["11"] = 26,["12"] = 26,["13"] = 26,["14"] = 27,["15"] = 24,["16"] = 22,["17"] = 21,["18"] = 37,["19"] = 38,["20"] = 38,["21"] = 38,["22"] = 39,["23"] = 40,["24"] = 40,["25"] = 40,["26"] = 40,["27"] = 40,["28"] = 38,["29"] = 38,["30"] = 37,["31"] = 44,["32"] = 45,["33"] = 45,["34"] = 45,["35"] = 45,["36"] = 47,["37"] = 48,["38"] = 49,["39"] = 44,["40"] = 52,["41"] = 53,["44"] = 54,["45"] = 55,["46"] = 56,["47"] = 57,["48"] = 58,["49"] = 59,["50"] = 60,["51"] = 61,["52"] = 62,["53"] = 64,["55"] = 65,["56"] = 65,["57"] = 66,["58"] = 67,["59"] = 68,["62"] = 65,["65"] = 72,["66"] = 52});
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["6"] = 6,["7"] = 23,["8"] = 24,["9"] = 26,["10"] = 26,["11"] = 28,["12"] = 28,["13"] = 28,["14"] = 28,["15"] = 29,["16"] = 26,["17"] = 24,["18"] = 23,["19"] = 39,["20"] = 40,["21"] = 40,["22"] = 40,["23"] = 41,["24"] = 42,["25"] = 42,["26"] = 42,["27"] = 42,["28"] = 42,["29"] = 40,["30"] = 40,["31"] = 39,["32"] = 46,["33"] = 47,["34"] = 47,["35"] = 47,["36"] = 47,["37"] = 49,["38"] = 50,["39"] = 51,["40"] = 46,["41"] = 54,["42"] = 55,["45"] = 56,["46"] = 57,["47"] = 58,["48"] = 60,["50"] = 61,["51"] = 61,["52"] = 62,["53"] = 63,["54"] = 64,["57"] = 61,["60"] = 68,["61"] = 54});
 local ____exports = {}
+local store = require("game.store")
 function ____exports.wolfTree()
     return BehaviorTree.new("wolf"):root(SequenceNode.new("prowl"):add(ScriptTaskNode.new(
         "count",
@@ -43,13 +44,7 @@ function ____exports.update(state)
     end
     state.saved = true
     local before = snapshot(state.ids)
-    local out = WriteStream.new()
-    out:writeHandles()
-    EntityManager.serialize(out)
-    file.save("saves/creatures.sav", out)
-    local back = file.load("saves/creatures.sav")
-    back:readHandles()
-    EntityManager.deserialize(back)
+    store.saveAndReload("saves/creatures.sav")
     local after = snapshot(state.ids)
     do
         local i = 0

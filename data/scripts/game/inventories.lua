@@ -1,9 +1,8 @@
 local ____lualib = require("lualib_bundle")
 local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
-__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["7"] = 5,["8"] = 6,["9"] = 5,["10"] = 10,["11"] = 11,["13"] = 12,["14"] = 12,["15"] = 13,["16"] = 13,["18"] = 12,["21"] = 15,["22"] = 10,["23"] = 18,["24"] = 19,["25"] = 20,["26"] = 21,["27"] = 23,["28"] = 23,["29"] = 23,["30"] = 23,["31"] = 23,["32"] = 24,["33"] = 24,["34"] = 24,["35"] = 24,["36"] = 24,["37"] = 25,["38"] = 27,["39"] = 27,["40"] = 27,["41"] = 27,["42"] = 27,["43"] = 27,["44"] = 29,["45"] = 29,["46"] = 29,["47"] = 29,["48"] = 29,["49"] = 29,["50"] = 32,["51"] = 33,["52"] = 34,["53"] = 35,["54"] = 36,["55"] = 37,["56"] = 38,["57"] = 41,["58"] = 43,["59"] = 18});
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 5,["6"] = 7,["7"] = 8,["8"] = 7,["9"] = 12,["10"] = 13,["12"] = 14,["13"] = 14,["14"] = 15,["15"] = 15,["17"] = 14,["20"] = 17,["21"] = 12,["22"] = 20,["23"] = 21,["24"] = 22,["25"] = 23,["26"] = 25,["27"] = 25,["28"] = 25,["29"] = 25,["30"] = 25,["31"] = 26,["32"] = 26,["33"] = 26,["34"] = 26,["35"] = 26,["36"] = 27,["37"] = 29,["38"] = 29,["39"] = 29,["40"] = 29,["41"] = 29,["42"] = 29,["43"] = 31,["44"] = 31,["45"] = 31,["46"] = 31,["47"] = 31,["48"] = 31,["49"] = 34,["50"] = 37,["51"] = 39,["52"] = 20});
 local ____exports = {}
----
--- @noSelfInFile
+local store = require("game.store")
 local function holds(id, kind)
     return EntityManager.get(id).inventory:quantity(Prefab.getID(kind))
 end
@@ -47,13 +46,7 @@ function ____exports.run()
         InventoryTransferScope.Inventory,
         InventoryTransferAmount.Full
     )
-    local out = WriteStream.new()
-    out:writeHandles()
-    EntityManager.serialize(out)
-    file.save("saves/inventories.sav", out)
-    local back = file.load("saves/inventories.sav")
-    back:readHandles()
-    EntityManager.deserialize(back)
+    store.saveAndReload("saves/inventories.sav")
     log.info((((("Inventories: first chest " .. tostring(holds(fromId, "material.wood"))) .. " wood ") .. tostring(holds(fromId, "material.stone"))) .. " stone, ") .. ((("second chest " .. tostring(holds(toId, "material.wood"))) .. " wood ") .. tostring(holds(toId, "material.stone"))) .. " stone")
     return tostring(EntityManager.get(fromId).inventory) .. tostring(EntityManager.get(toId).inventory)
 end

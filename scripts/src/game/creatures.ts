@@ -3,6 +3,8 @@
 // saves the entity store, loads it back and reports whether every wolf came back with its tree's
 // state and blackboard.
 
+import * as store from "./store";
+
 /** The wolves of the sample, by entity id, and whether their save and load is behind. */
 export interface Creatures {
     ids: number[];
@@ -53,13 +55,7 @@ export function update(state: Creatures): void {
     if (state.saved || EntityManager.get(state.ids[0]).getBehavior().data.getInt("steps") < 3) return;
     state.saved = true;
     const before = snapshot(state.ids);
-    const out = WriteStream.new();
-    out.writeHandles();
-    EntityManager.serialize(out);
-    file.save("saves/creatures.sav", out);
-    const back = file.load("saves/creatures.sav");
-    back.readHandles();
-    EntityManager.deserialize(back);
+    store.saveAndReload("saves/creatures.sav");
 
     const after = snapshot(state.ids);
     for (let i = 0; i < before.length; i++) {

@@ -2,6 +2,8 @@
 // Two chests: fills one, moves items into the other, saves both with the entity store and loads
 // them back. Logs what the chests hold after the load.
 
+import * as store from "./store";
+
 function holds(id: number, kind: string): number {
     return EntityManager.get(id).inventory.quantity(Prefab.getID(kind));
 }
@@ -29,13 +31,7 @@ export function run(): string {
     storage.transfer(slotOf(storage, "material.stone"), to.inventory, InventoryTransferScope.Inventory,
         InventoryTransferAmount.Full);
 
-    const out = WriteStream.new();
-    out.writeHandles();
-    EntityManager.serialize(out);
-    file.save("saves/inventories.sav", out);
-    const back = file.load("saves/inventories.sav");
-    back.readHandles();
-    EntityManager.deserialize(back);
+    store.saveAndReload("saves/inventories.sav");
 
     // The load made the entities anew: they are reached through their ids again.
     log.info(`Inventories: first chest ${holds(fromId, "material.wood")} wood ${holds(fromId, "material.stone")} stone, ` +

@@ -18,6 +18,7 @@ import * as machines from "../game/machines";
 import * as patrol from "../game/patrol";
 import * as places from "../game/places";
 import * as scenery from "../game/scenery";
+import * as store from "../game/store";
 import * as screens from "../game/screens";
 import * as scrolling from "../game/scrolling";
 import * as transport from "../game/transport";
@@ -104,14 +105,7 @@ const Splash = {
 
         const lanterns: number[] = [];
         for (let i = 0; i < 3; i++) lanterns[i] = EntityManager.create("lantern").id;
-        const out = WriteStream.new();
-        out.writeHandles();
-        EntityManager.serialize(out);
-        file.save("saves/splash.sav", out);
-
-        const back = file.load("saves/splash.sav");
-        back.readHandles();
-        EntityManager.deserialize(back);
+        store.saveAndReload("saves/splash.sav");
         log.info(locale.format("splash.lanterns", countGlowing(lanterns)));
         audio.start("event:/UI/UI_WINDOW_OPEN");
         inventories.run();

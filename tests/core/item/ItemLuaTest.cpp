@@ -176,7 +176,7 @@ TEST_F(ItemLua, ComponentsFromPrefabFilesSaveAndLoad) {
 TEST_F(ItemLua, TheSampleScriptMovesSavesAndLoads) {
   const auto sample = sourceDirectory() / "data/scripts";
   // The compiled scripts require the TypeScript compiler's runtime library.
-  for (const char* path : {"lualib_bundle.lua", "game/inventories.lua", "prefabs/material/wood.lua",
+  for (const char* path : {"lualib_bundle.lua", "game/inventories.lua", "game/store.lua", "prefabs/material/wood.lua",
                            "prefabs/material/stone.lua", "prefabs/structure/wood_chest.lua"}) {
     std::ifstream in(sample / path);
     std::stringstream text;
