@@ -61,11 +61,6 @@ int scriptExitCode() {
   return 1;
 }
 
-uint64_t MainLoop::steadyNanoseconds() {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-}
-
 MainLoop::MainLoop(Clock clock) : clock_(std::move(clock)), lastFrameStart_(clock_()) {
   const binding::Object events = luaState().get("GameEvents");
   updateStart_ = lookUpHook(events, "updateStart");

@@ -29,7 +29,6 @@ public:
   // Runs one frame; false once a script (or the window's close) has cleared `isRunning`.
   bool frame();
 
-  static uint64_t steadyNanoseconds();
   // The frame-rate display the loop samples after every update (none: not sampled).
   void setFrameRate(class FrameRate* frameRate) { frameRate_ = frameRate; }
   const FrameTime& fixedStep() const { return fixedStep_; }

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace torvo::profiler {
 namespace {
@@ -30,11 +29,6 @@ absl::string_view key(std::string_view text) { return {text.data(), text.size()}
 double milliseconds(double nanoseconds) { return nanoseconds / 1e6; }
 
 }  // namespace
-
-uint64_t FrameStats::steadyNanoseconds() {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-}
 
 FrameStats::FrameStats(uint32_t skipFrames, Clock clock)
     : serial_(nextSerial.fetch_add(1)), skipFrames_(skipFrames), clock_(std::move(clock)), recording_(skipFrames == 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/time/Time.h"
 #include "profiler/Profiler.h"
 
 #include <absl/container/flat_hash_map.h>
@@ -60,8 +61,6 @@ public:
 
   // A plain-text report of a summary: the frame figures, then one line per zone.
   static std::string format(const Summary& summary);
-
-  static uint64_t steadyNanoseconds();
 
   void zoneBegin(std::string_view name, std::string_view location, int depth) override;
   void zoneEnd() override;

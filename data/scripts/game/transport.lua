@@ -1,9 +1,10 @@
 local ____lualib = require("lualib_bundle")
 local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
-__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 20,["6"] = 21,["7"] = 23,["8"] = 24,["9"] = 25,["10"] = 26,["11"] = 28,["12"] = 29,["13"] = 28,["14"] = 32,["15"] = 33,["17"] = 34,["18"] = 34,["19"] = 34,["20"] = 34,["21"] = 34,["22"] = 34,["23"] = 34,["24"] = 34,["27"] = 35,["28"] = 35,["29"] = 35,["30"] = 35,["31"] = 35,["33"] = 36,["34"] = 36,["35"] = 36,["36"] = 36,["37"] = 36,["38"] = 36,["39"] = 36,["40"] = 36,["43"] = 37,["44"] = 37,["45"] = 37,["46"] = 37,["47"] = 37,["48"] = 40,["49"] = 41,["50"] = 41,["51"] = 41,["52"] = 41,["53"] = 42,["54"] = 42,["55"] = 42,["56"] = 42,["57"] = 43,["58"] = 44,["59"] = 45,["60"] = 46,["61"] = 32,["62"] = 50,["63"] = 51,["64"] = 50,["65"] = 54,["66"] = 55,["67"] = 56,["68"] = 57,["69"] = 58,["70"] = 59,["71"] = 60,["72"] = 61,["73"] = 62,["75"] = 63,["76"] = 63,["77"] = 63,["78"] = 63,["79"] = 63,["80"] = 63,["81"] = 63,["82"] = 63,["85"] = 64,["86"] = 54,["87"] = 67,["88"] = 68,["89"] = 69,["90"] = 69,["91"] = 69,["92"] = 69,["93"] = 69,["94"] = 69,["95"] = 69,["96"] = 70,["97"] = 71,["98"] = 72,["99"] = 73,["100"] = 74,["101"] = 75,["102"] = 76,["103"] = 76,["104"] = 76,["105"] = 76,["106"] = 77,["107"] = 77,["108"] = 77,["109"] = 77,["110"] = 78,["111"] = 67,["112"] = 81,["113"] = 82,["114"] = 84,["115"] = 84,["116"] = 84,["117"] = 84,["118"] = 84,["120"] = 85,["121"] = 86,["122"] = 86,["124"] = 87,["125"] = 88,["126"] = 89,["127"] = 91,["128"] = 92,["129"] = 93,["130"] = 94,["132"] = 96,["133"] = 97,["134"] = 98,["135"] = 99,["137"] = 81});
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 24,["6"] = 25,["7"] = 26,["8"] = 28,["9"] = 29,["10"] = 30,["11"] = 31,["12"] = 33,["13"] = 34,["14"] = 33,["15"] = 37,["16"] = 38,["18"] = 39,["19"] = 39,["20"] = 39,["21"] = 39,["22"] = 39,["23"] = 39,["24"] = 39,["25"] = 39,["28"] = 40,["29"] = 40,["30"] = 40,["31"] = 40,["32"] = 40,["34"] = 41,["35"] = 41,["36"] = 41,["37"] = 41,["38"] = 41,["39"] = 41,["40"] = 41,["41"] = 41,["44"] = 42,["45"] = 42,["46"] = 42,["47"] = 42,["48"] = 42,["49"] = 45,["50"] = 46,["51"] = 46,["52"] = 46,["53"] = 46,["54"] = 47,["55"] = 47,["56"] = 47,["57"] = 47,["58"] = 48,["59"] = 49,["60"] = 50,["61"] = 51,["62"] = 37,["63"] = 55,["64"] = 56,["65"] = 55,["66"] = 59,["67"] = 60,["68"] = 61,["69"] = 62,["70"] = 63,["71"] = 64,["72"] = 65,["73"] = 66,["74"] = 67,["76"] = 68,["77"] = 68,["78"] = 68,["79"] = 68,["80"] = 68,["81"] = 68,["82"] = 68,["83"] = 68,["86"] = 69,["87"] = 59,["89"] = 73,["90"] = 74,["91"] = 74,["92"] = 74,["93"] = 74,["94"] = 74,["95"] = 74,["96"] = 74,["97"] = 75,["98"] = 76,["99"] = 77,["100"] = 78,["101"] = 79,["102"] = 80,["103"] = 73,["106"] = 87,["107"] = 88,["108"] = 88,["110"] = 89,["111"] = 90,["112"] = 90,["114"] = 91,["115"] = 92,["116"] = 93,["117"] = 87,["118"] = 96,["119"] = 97,["120"] = 98,["121"] = 99,["122"] = 100,["123"] = 100,["124"] = 100,["125"] = 100,["126"] = 101,["127"] = 101,["128"] = 101,["129"] = 101,["130"] = 102,["131"] = 96,["132"] = 105,["133"] = 106,["134"] = 107,["135"] = 107,["136"] = 107,["137"] = 107,["138"] = 107,["139"] = 107,["140"] = 107,["141"] = 107,["142"] = 109,["143"] = 110,["144"] = 111,["145"] = 112,["147"] = 114,["148"] = 115,["149"] = 116,["150"] = 117,["152"] = 105});
 local ____exports = {}
 local Layer = 12
 local CollectorLayer = 13
+local OreEvery = 40
 local Left = 2
 local Right = 9
 local Top = 10
@@ -84,20 +85,39 @@ local function buildPipe(transport, pipe)
     end
     transport.fluids:evaulatePipeChanges()
 end
-function ____exports.start()
-    local transport = {steps = 0}
-    transport.grid = TransportSystem.new(
-        TileVector.new(32, 32),
+--- An empty grid of `size` cells, drawn at layer 12 (collecting cells at 13), with its logics.
+function ____exports.createLines(size)
+    local grid = TransportSystem.new(
+        size,
         1,
         2,
         Layer,
         3
     )
-    transport.grid:initialize()
-    transport.items = ItemTransportLogic.new(transport.grid)
-    transport.items:initialize(CollectorLayer)
-    transport.fluids = FluidTransportLogic.new(transport.grid)
-    transport.fluids:initialize()
+    grid:initialize()
+    local items = ItemTransportLogic.new(grid)
+    items:initialize(CollectorLayer)
+    local fluids = FluidTransportLogic.new(grid)
+    fluids:initialize()
+    return {grid = grid, items = items, fluids = fluids}
+end
+--- The `steps`-th fixed step of the lines: a new ore enters at `entry` every 40 steps while that
+-- cell is free, the pump refills itself, and items and fluids move.
+function ____exports.stepLines(lines, steps, entry, ore, pumpId, time)
+    if steps % OreEvery == 1 and lines.items:canPlaceItem(entry) then
+        lines.items:placeItem(entry, ore)
+    end
+    local pump = EntityManager.get(pumpId)
+    if pump then
+        pump.fluidSource:setQuantity(0, 100)
+    end
+    lines.items:updateFixed(time)
+    lines.fluids:updateFixed(time)
+    lines.grid:cleanup()
+end
+function ____exports.start()
+    local transport = ____exports.createLines(TileVector.new(32, 32))
+    transport.steps = 0
     transport.ore = Prefab.getID("material.ore")
     buildLoop(
         transport,
@@ -111,19 +131,14 @@ function ____exports.start()
 end
 function ____exports.update(transport, time)
     transport.steps = transport.steps + 1
-    if transport.steps % 40 == 1 and transport.items:canPlaceItem(at(Left, Top)) then
-        transport.items:placeItem(
-            at(Left, Top),
-            transport.ore
-        )
-    end
-    local pump = EntityManager.get(transport.pumpId)
-    if pump then
-        pump.fluidSource:setQuantity(0, 100)
-    end
-    transport.items:updateFixed(time)
-    transport.fluids:updateFixed(time)
-    transport.grid:cleanup()
+    ____exports.stepLines(
+        transport,
+        transport.steps,
+        at(Left, Top),
+        transport.ore,
+        transport.pumpId,
+        time
+    )
     local chest = EntityManager.get(transport.chestId)
     if not transport.collected and chest and chest.inventory:quantity(transport.ore) > 0 then
         transport.collected = true

@@ -1,40 +1,25 @@
 local ____lualib = require("lualib_bundle")
 local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
-__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 4,["6"] = 5,["7"] = 6,["8"] = 7,["9"] = 8,["10"] = 9,["11"] = 23,["12"] = 24,["13"] = 23,["14"] = 28,["15"] = 29,["16"] = 29,["17"] = 29,["18"] = 29,["19"] = 29,["20"] = 29,["21"] = 29,["22"] = 30,["23"] = 31,["24"] = 32,["25"] = 33,["26"] = 34,["27"] = 35,["28"] = 35,["29"] = 35,["30"] = 35,["31"] = 35,["32"] = 35,["33"] = 35,["34"] = 35,["35"] = 35,["36"] = 35,["37"] = 35,["38"] = 28,["39"] = 39,["40"] = 40,["41"] = 41,["42"] = 42,["43"] = 43,["44"] = 39,["45"] = 47,["46"] = 48,["47"] = 49,["49"] = 50,["50"] = 50,["51"] = 50,["52"] = 50,["53"] = 50,["54"] = 50,["55"] = 50,["56"] = 50,["60"] = 51,["61"] = 51,["62"] = 51,["63"] = 51,["64"] = 51,["65"] = 51,["66"] = 51,["67"] = 51,["70"] = 53,["71"] = 54,["72"] = 54,["73"] = 54,["74"] = 54,["75"] = 55,["76"] = 55,["77"] = 55,["78"] = 55,["79"] = 56,["80"] = 57,["81"] = 58,["82"] = 59,["83"] = 60,["84"] = 61,["85"] = 62,["86"] = 47,["87"] = 65,["88"] = 66,["89"] = 67,["90"] = 68,["91"] = 69,["92"] = 70,["93"] = 70,["97"] = 73,["98"] = 74,["99"] = 75,["101"] = 77,["102"] = 78,["105"] = 79,["106"] = 80,["107"] = 80,["108"] = 80,["109"] = 80,["110"] = 81,["111"] = 82,["112"] = 82,["113"] = 82,["114"] = 82,["115"] = 82,["116"] = 83,["117"] = 84,["118"] = 84,["120"] = 65,["121"] = 87,["122"] = 88,["123"] = 89,["124"] = 90,["125"] = 91,["126"] = 91,["127"] = 91,["128"] = 91,["130"] = 93,["131"] = 94,["132"] = 94,["134"] = 95,["135"] = 96,["136"] = 97,["137"] = 98,["138"] = 99,["139"] = 99,["141"] = 87,["142"] = 103,["143"] = 104,["144"] = 105,["145"] = 106,["146"] = 103,["147"] = 110,["148"] = 111,["149"] = 113,["151"] = 115,["152"] = 116,["153"] = 110,["154"] = 120,["155"] = 121,["157"] = 122,["158"] = 122,["159"] = 122,["160"] = 122,["163"] = 123,["164"] = 120});
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 4,["6"] = 4,["7"] = 4,["8"] = 6,["9"] = 7,["10"] = 8,["11"] = 19,["12"] = 20,["13"] = 19,["14"] = 24,["15"] = 25,["16"] = 26,["17"] = 27,["18"] = 28,["19"] = 29,["20"] = 30,["21"] = 31,["22"] = 32,["23"] = 24,["24"] = 36,["25"] = 37,["26"] = 38,["27"] = 39,["28"] = 40,["29"] = 36,["30"] = 44,["31"] = 45,["32"] = 46,["34"] = 47,["35"] = 47,["36"] = 47,["37"] = 47,["38"] = 47,["39"] = 47,["40"] = 47,["41"] = 47,["45"] = 48,["46"] = 48,["47"] = 48,["48"] = 48,["49"] = 48,["50"] = 48,["51"] = 48,["52"] = 48,["55"] = 50,["56"] = 51,["57"] = 51,["58"] = 51,["59"] = 51,["60"] = 52,["61"] = 52,["62"] = 52,["63"] = 52,["64"] = 53,["65"] = 54,["66"] = 55,["67"] = 56,["68"] = 57,["69"] = 58,["70"] = 59,["71"] = 44,["72"] = 62,["73"] = 63,["74"] = 64,["75"] = 65,["76"] = 66,["77"] = 67,["78"] = 67,["82"] = 70,["83"] = 71,["84"] = 72,["86"] = 74,["87"] = 75,["90"] = 76,["91"] = 77,["92"] = 77,["93"] = 77,["94"] = 77,["95"] = 78,["96"] = 79,["97"] = 79,["98"] = 79,["99"] = 79,["100"] = 79,["101"] = 80,["102"] = 81,["103"] = 81,["105"] = 62,["106"] = 84,["107"] = 85,["108"] = 86,["109"] = 86,["110"] = 86,["111"] = 86,["112"] = 86,["113"] = 86,["114"] = 86,["115"] = 86,["116"] = 87,["117"] = 88,["118"] = 88,["120"] = 84,["121"] = 92,["122"] = 93,["123"] = 94,["124"] = 95,["125"] = 92,["126"] = 99,["127"] = 100,["128"] = 102,["130"] = 104,["131"] = 105,["132"] = 99,["133"] = 109,["134"] = 110,["136"] = 111,["137"] = 111,["138"] = 111,["139"] = 111,["142"] = 112,["143"] = 109});
 local ____exports = {}
-local Layer = 12
-local CollectorLayer = 13
+local ____transport = require("game.transport")
+local createLines = ____transport.createLines
+local stepLines = ____transport.stepLines
 local Length = 8
-local OreEvery = 40
 local WashSteps = 30
 local WaterPerWash = 10
 local function cell(factory, dx, dy)
     return TileVector.new(factory.origin.x + dx, factory.origin.y + dy)
 end
 function ____exports.create(size, origin)
-    local grid = TransportSystem.new(
-        size,
-        1,
-        2,
-        Layer,
-        3
-    )
-    grid:initialize()
-    local items = ItemTransportLogic.new(grid)
-    items:initialize(CollectorLayer)
-    local fluids = FluidTransportLogic.new(grid)
-    fluids:initialize()
-    return {
-        origin = origin,
-        grid = grid,
-        items = items,
-        fluids = fluids,
-        washerId = 0,
-        pumpId = 0,
-        steps = 0,
-        washing = 0,
-        washed = 0
-    }
+    local factory = createLines(size)
+    factory.origin = origin
+    factory.washerId = 0
+    factory.pumpId = 0
+    factory.steps = 0
+    factory.washing = 0
+    factory.washed = 0
+    return factory
 end
 local function connect(factory)
     factory.items:addCollector(factory.washerId)
@@ -120,20 +105,14 @@ local function wash(factory, washer)
 end
 function ____exports.update(factory, time)
     factory.steps = factory.steps + 1
-    local entry = cell(factory, 0, 0)
-    if factory.steps % OreEvery == 1 and factory.items:canPlaceItem(entry) then
-        factory.items:placeItem(
-            entry,
-            Prefab.getID("material.ore")
-        )
-    end
-    local pump = EntityManager.get(factory.pumpId)
-    if pump then
-        pump.fluidSource:setQuantity(0, 100)
-    end
-    factory.items:updateFixed(time)
-    factory.fluids:updateFixed(time)
-    factory.grid:cleanup()
+    stepLines(
+        factory,
+        factory.steps,
+        cell(factory, 0, 0),
+        Prefab.getID("material.ore"),
+        factory.pumpId,
+        time
+    )
     local washer = EntityManager.get(factory.washerId)
     if washer then
         wash(factory, washer)

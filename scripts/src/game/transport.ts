@@ -3,12 +3,16 @@
 // carrying water from a pump into a tank, on a transport grid drawn at layer 12 (items too; the
 // chest's collecting cells at layer 13). The scene steps both logics every fixed step.
 
-/** The transport grid with its item and fluid logics, and the chest, pump and tank by id. */
-export interface Transport {
-    steps: number;
+/** A transport grid with its item and fluid logics. */
+export interface Lines {
     grid: any;
     items: any;
     fluids: any;
+}
+
+/** The sample's lines, and the chest, pump and tank by id. */
+export interface Transport extends Lines {
+    steps: number;
     ore: number;
     chestId: number;
     pumpId: number;
@@ -19,6 +23,7 @@ export interface Transport {
 
 const Layer = 12;
 const CollectorLayer = 13;
+const OreEvery = 40; // fixed steps between two ores put on a line
 // The loop: x 2 .. 9 on rows 10 and 11, clockwise. Ore enters at the top-left corner.
 const Left = 2;
 const Right = 9;
@@ -64,14 +69,33 @@ function buildPipe(transport: Transport, pipe: number): void {
     transport.fluids.evaulatePipeChanges();
 }
 
+/** An empty grid of `size` cells, drawn at layer 12 (collecting cells at 13), with its logics. */
+export function createLines(size: any): Lines {
+    const grid = TransportSystem.new(size, 1, 2, Layer, 3);
+    grid.initialize();
+    const items = ItemTransportLogic.new(grid);
+    items.initialize(CollectorLayer);
+    const fluids = FluidTransportLogic.new(grid);
+    fluids.initialize();
+    return { grid, items, fluids };
+}
+
+/**
+ * The `steps`-th fixed step of the lines: a new ore enters at `entry` every 40 steps while that
+ * cell is free, the pump refills itself, and items and fluids move.
+ */
+export function stepLines(lines: Lines, steps: number, entry: any, ore: number, pumpId: number, time: any): void {
+    if (steps % OreEvery === 1 && lines.items.canPlaceItem(entry)) lines.items.placeItem(entry, ore);
+    const pump = EntityManager.get(pumpId);
+    if (pump) pump.fluidSource.setQuantity(0, 100);
+    lines.items.updateFixed(time);
+    lines.fluids.updateFixed(time);
+    lines.grid.cleanup();
+}
+
 export function start(): Transport {
-    const transport = { steps: 0 } as Transport;
-    transport.grid = TransportSystem.new(TileVector.new(32, 32), 1, 2, Layer, 3);
-    transport.grid.initialize();
-    transport.items = ItemTransportLogic.new(transport.grid);
-    transport.items.initialize(CollectorLayer);
-    transport.fluids = FluidTransportLogic.new(transport.grid);
-    transport.fluids.initialize();
+    const transport = createLines(TileVector.new(32, 32)) as Transport;
+    transport.steps = 0;
     transport.ore = Prefab.getID("material.ore");
     buildLoop(transport, Prefab.get("transport.conveyor").transport.id);
     buildPipe(transport, Prefab.get("transport.pipe").transport.id);
@@ -80,13 +104,7 @@ export function start(): Transport {
 
 export function update(transport: Transport, time: any): void {
     transport.steps++;
-    // A new ore every 40 steps while the entry cell is free; the pump refills itself.
-    if (transport.steps % 40 === 1 && transport.items.canPlaceItem(at(Left, Top))) transport.items.placeItem(at(Left, Top), transport.ore);
-    const pump = EntityManager.get(transport.pumpId);
-    if (pump) pump.fluidSource.setQuantity(0, 100);
-    transport.items.updateFixed(time);
-    transport.fluids.updateFixed(time);
-    transport.grid.cleanup();
+    stepLines(transport, transport.steps, at(Left, Top), transport.ore, transport.pumpId, time);
 
     const chest = EntityManager.get(transport.chestId);
     if (!transport.collected && chest && chest.inventory.quantity(transport.ore) > 0) {

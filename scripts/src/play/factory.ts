@@ -1,18 +1,14 @@
 // The camp's factory: a conveyor line carries ore to an ore washer and a pipe carries water from a
 // pump to it; the washer turns each ore and 10 units of water into iron ore. Both lines sit on a
-// transport grid the size of the world (drawn at layer 12, the washer's collecting cell at 13).
-const Layer = 12;
-const CollectorLayer = 13;
+// transport grid the size of the world (game/transport's lines).
+import { createLines, Lines, stepLines } from "../game/transport";
+
 const Length = 8; // cells of each line
-const OreEvery = 40; // fixed steps between two ores put on the line
 const WashSteps = 30; // fixed steps a wash takes
 const WaterPerWash = 10;
 
-export interface Factory {
+export interface Factory extends Lines {
   origin: { x: number; y: number };
-  grid: any;
-  items: any;
-  fluids: any;
   washerId: number;
   pumpId: number;
   steps: number;
@@ -26,13 +22,14 @@ function cell(this: void, factory: Factory, dx: number, dy: number): any {
 
 // An empty grid with its item and fluid logic.
 export function create(this: void, size: any, origin: { x: number; y: number }): Factory {
-  const grid = TransportSystem.new(size, 1, 2, Layer, 3);
-  grid.initialize();
-  const items = ItemTransportLogic.new(grid);
-  items.initialize(CollectorLayer);
-  const fluids = FluidTransportLogic.new(grid);
-  fluids.initialize();
-  return { origin, grid, items, fluids, washerId: 0, pumpId: 0, steps: 0, washing: 0, washed: 0 };
+  const factory = createLines(size) as Factory;
+  factory.origin = origin;
+  factory.washerId = 0;
+  factory.pumpId = 0;
+  factory.steps = 0;
+  factory.washing = 0;
+  factory.washed = 0;
+  return factory;
 }
 
 // The machines join the logic (after a build, or after a load brought the grid back).
@@ -86,15 +83,7 @@ function wash(this: void, factory: Factory, washer: any): void {
 
 export function update(this: void, factory: Factory, time: any): void {
   factory.steps += 1;
-  const entry = cell(factory, 0, 0);
-  if (factory.steps % OreEvery === 1 && factory.items.canPlaceItem(entry)) {
-    factory.items.placeItem(entry, Prefab.getID("material.ore"));
-  }
-  const pump = EntityManager.get(factory.pumpId);
-  if (pump) pump.fluidSource.setQuantity(0, 100);
-  factory.items.updateFixed(time);
-  factory.fluids.updateFixed(time);
-  factory.grid.cleanup();
+  stepLines(factory, factory.steps, cell(factory, 0, 0), Prefab.getID("material.ore"), factory.pumpId, time);
   const washer = EntityManager.get(factory.washerId);
   if (washer) wash(factory, washer);
 }

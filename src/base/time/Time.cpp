@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <chrono>
+
 namespace torvo {
 namespace {
 uint64_t gameTicks = 0;
@@ -22,6 +24,11 @@ void SetGameTicks(uint64_t ticks) { gameTicks = ticks; }
 void advanceGameTicks(uint64_t milliseconds) { gameTicks += milliseconds; }
 
 uint64_t GetTicks() { return SDL_GetTicks64(); }
+
+uint64_t steadyNanoseconds() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
 
 uint32_t seconds(float x) { return numeric::truncToLow32(x * 1000.0f); }
 uint32_t minutes(float x) { return numeric::truncToLow32(x * 60000.0f); }

@@ -36,6 +36,9 @@ void advanceGameTicks(uint64_t milliseconds);
 // The platform's milliseconds since it started; runs on while the game is paused.
 uint64_t GetTicks();
 
+// Nanoseconds of the monotonic clock (from an unspecified start): for measuring durations.
+uint64_t steadyNanoseconds();
+
 // Durations in milliseconds: the truncated single-precision product, low 32 bits (so hours(-1) is
 // 4291367296).
 uint32_t seconds(float x);
