@@ -74,6 +74,8 @@ void Renderer::destroy() {
 
 Renderer::Renderer()
     : sprites_(new SpriteInstance[SpriteCapacity]()),
+      sortedSprites_(new SpriteInstance[SpriteCapacity]()),
+      spriteOrder_(new SpriteOrder[SpriteCapacity]()),
       rectangles_(new RectangleInstance[RectangleCapacity]()),
       lines_(new LineInstance[LineCapacity]()),
       circles_(new CircleInstance[CircleCapacity]()),

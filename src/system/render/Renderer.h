@@ -223,6 +223,7 @@ private:
   bool reportFull(ListKind list);
   bool regionTexture(uint16_t region, uint16_t& gpuTexture, uint32_t& width, uint32_t& height) const;
   void queueSprite(const Sprite& sprite, const PixelRect* source, uint8_t depth, uint16_t material, float illumination);
+  void sortSprites();
   void flushSprites(gpu::ViewId view);
   void submitInstances(const void* records, uint16_t stride, uint32_t count, const Geometry& geometry,
                        uint16_t material, gpu::ViewId view);
@@ -249,7 +250,13 @@ private:
   gpu::ViewId viewId_ = 0;
   std::array<RenderPass, RenderPassCount> passes_;
 
+  struct SpriteOrder {
+    uint64_t key;
+    uint32_t index;
+  };
   std::unique_ptr<SpriteInstance[]> sprites_;
+  std::unique_ptr<SpriteInstance[]> sortedSprites_;  // the sort's destination, swapped with sprites_
+  std::unique_ptr<SpriteOrder[]> spriteOrder_;
   std::unique_ptr<RectangleInstance[]> rectangles_;
   std::unique_ptr<LineInstance[]> lines_;
   std::unique_ptr<CircleInstance[]> circles_;

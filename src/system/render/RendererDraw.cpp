@@ -367,11 +367,42 @@ void Renderer::submitLayer(RenderLayer& layer) {
   nextView();
 }
 
-void Renderer::flushSprites(gpu::ViewId view) {
+void Renderer::sortSprites() {
+  // One 64-bit word per record orders it: z descending in the high half (the float's bits made
+  // to compare as unsigned, then inverted), the key ascending in the low half. Records equal on
+  // both keep the order they were queued in: a panel queues its fill before its frame, and the
+  // frame must stay on top.
+  auto orderOf = [](const SpriteInstance& record) {
+    uint32_t bits = 0;
+    const float z = record.z + 0.0f;  // -0 and +0 are one depth
+    std::memcpy(&bits, &z, sizeof bits);
+    bits = bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+    return uint64_t{~bits} << 32 | record.key;
+  };
   SpriteInstance* records = sprites_.get();
-  std::sort(records, records + spriteCount_, [](const SpriteInstance& a, const SpriteInstance& b) {
-    return a.z != b.z ? a.z > b.z : a.key < b.key;
+  const uint32_t count = spriteCount_;
+  if (count < 2) return;
+  // Most layers queue one texture and material at one depth: already in order, nothing moves.
+  uint32_t first = 1;
+  for (uint64_t previous = orderOf(records[0]); first < count; ++first) {
+    const uint64_t next = orderOf(records[first]);
+    if (next < previous) break;
+    previous = next;
+  }
+  if (first >= count) return;
+  SpriteOrder* order = spriteOrder_.get();
+  for (uint32_t i = 0; i < count; ++i) order[i] = SpriteOrder{orderOf(records[i]), i};
+  std::sort(order, order + count, [](const SpriteOrder& a, const SpriteOrder& b) {
+    return a.key != b.key ? a.key < b.key : a.index < b.index;
   });
+  SpriteInstance* sorted = sortedSprites_.get();
+  for (uint32_t i = 0; i < count; ++i) sorted[i] = records[order[i].index];
+  std::swap(sprites_, sortedSprites_);
+}
+
+void Renderer::flushSprites(gpu::ViewId view) {
+  sortSprites();
+  SpriteInstance* records = sprites_.get();
   uint32_t start = 0;
   while (start < spriteCount_) {
     const uint32_t key = records[start].key;

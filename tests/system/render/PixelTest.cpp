@@ -96,6 +96,41 @@ TEST_F(Pixels, LayersDrawInIndexOrderAndPassesInPassOrder) {
 }
 
 // 2,500 one-pixel tiles, 64 a row: past the index buffer's 1024 quads every tile still shows.
+// Sprites equal on depth, texture and material draw in the order they were queued, however many
+// there are and whether or not others must be sorted around them: in each 8 x 8 cell a red sprite
+// is queued first and a blue one over it, so blue must show everywhere. The second case first
+// queues a sprite in front (depth 1), which sends the list through the sort.
+TEST_F(Pixels, EqualSpritesKeepTheirQueueOrder) {
+  loadCells();
+  const uint16_t red = atlases::add(HashString("px.red"), "textures/two_cells.png", {0, 0, 16, 16});
+  const uint16_t blue = atlases::add(HashString("px.blue"), "textures/two_cells.png", {24, 8, 8, 8});
+  for (const bool withFront : {false, true}) {
+    SCOPED_TRACE(withFront ? "after a sprite in front" : "alone");
+    layer(1, RenderPassTypes::Main, [&](Renderer& r) {
+      if (withFront) {
+        Sprite front(red, Vector(56, 40));
+        front.scale = Vector(0.25f, 0.25f);
+        r.draw(front, 1);
+      }
+      for (int cell = 0; cell < 48; ++cell) {
+        const Vector at(static_cast<float>(cell % 8 * 8), static_cast<float>(cell / 8 * 8));
+        Sprite under(red, at);
+        under.scale = Vector(0.5f, 0.5f);
+        r.draw(under);
+        r.draw(Sprite(blue, at));
+      }
+    });
+    const Screen screen = renderAndRead();
+    renderer->removeLayer(RenderPassTypes::Main, 1);
+    if (withFront) {
+      expectArea(screen, 56, 40, 60, 44, Red);
+      expectArea(screen, 0, 0, 56, 48, Blue);
+    } else {
+      expectArea(screen, 0, 0, Width, Height, Blue);
+    }
+  }
+}
+
 TEST_F(Pixels, LongTileBatchDrawsEveryQuad) {
   const uint16_t cells = loadCells();
   const gpu::VertexBufferHandle vertices = pixelQuads(2500, Width);
