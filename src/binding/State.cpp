@@ -18,35 +18,18 @@ int panic(lua_State* L) {
   throwError(L);
 }
 
-// The handler of every protected call: the error text and the stack traceback. The traceback is
-// Lua's own `debug.traceback`, so a tool chain that replaces it (a source-map traceback) is used.
+// The handler of every protected call: the error text and the stack traceback from the function
+// that raised. The traceback is built here, never by the script-visible `debug.traceback`: the
+// compiled scripts' runtime replaces that with one that rewrites positions itself, and the
+// engine's error mapping must see the positions as Lua gives them.
 int defaultMessageHandler(lua_State* L) {
   lua_settop(L, 1);
-  if (lua_type(L, 1) != LUA_TSTRING) {
-    lua_pushstring(L, "An unknown error has triggered the default error handler");
-    lua_replace(L, 1);
-  }
-  lua_getglobal(L, "debug");
-  if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, "traceback");
-    if (lua_isfunction(L, -1)) {
-      lua_pushvalue(L, 1);
-      lua_pushinteger(L, 2);  // from the function that raised the error: 0 is traceback, 1 this handler
-      if (lua_pcall(L, 2, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING) return 1;
-    }
-  }
-  luaL_traceback(L, L, lua_tostring(L, 1), 1);
+  const char* message = lua_type(L, 1) == LUA_TSTRING
+                            ? lua_tostring(L, 1)
+                            : "An unknown error has triggered the default error handler";
+  luaL_traceback(L, L, message, 1);
   return 1;
 }
-
-const char IndexFactory[] = R"(
-local methods, fallback = ...
-return function(self, key)
-  local value = methods[key]
-  if value ~= nil then return value end
-  return fallback(self, key)
-end
-)";
 
 }  // namespace
 
@@ -87,8 +70,6 @@ StateData& stateData(lua_State* L) {
   data.messageHandler = luaL_ref(L, LUA_REGISTRYINDEX);
   lua_pushcfunction(L, &eqDispatch);
   data.eq = luaL_ref(L, LUA_REGISTRYINDEX);
-  luaL_loadbuffer(L, IndexFactory, sizeof(IndexFactory) - 1, "=binding");
-  data.indexFactory = luaL_ref(L, LUA_REGISTRYINDEX);
   return data;
 }
 

@@ -1,3 +1,4 @@
+#include "base/Event.h"
 #include "base/LuaState.h"
 #include "base/time/Time.h"
 #include "scripting/Sol.h"
@@ -115,8 +116,8 @@ TEST(Sol, RealScriptsLoadAndMapTheirErrors) {
     EXPECT_EQ(text.rfind("data/scripts/main.lua:41: attempt to call", 0), 0u) << text;
     EXPECT_EQ(mapLuaError(text).rfind("scripts/main.ts:25: attempt to call", 0), 0u) << mapLuaError(text);
 
-    // Through the engine's call helper: the tool chain's traceback maps the script's own lines,
-    // mapLuaError the rest; no Lua position is left.
+    // Through the engine's call helper: every position of the message and of the traceback is
+    // mapped by mapLuaError alone; no Lua position is left.
     test::CaptureLog log(log::Debug);
     lua_newtable(state);
     binding::Object values(state, -1);
@@ -125,7 +126,7 @@ TEST(Sol, RealScriptsLoadAndMapTheirErrors) {
             nullptr, values);
     ASSERT_EQ(log.lines.size(), 1u);
     const std::string& line = log.lines[0].text;
-    EXPECT_EQ(line.rfind("Scene update error: data/scripts/main.ts:25: attempt to call", 0), 0u) << line;
+    EXPECT_EQ(line.rfind("Scene update error: scripts/main.ts:25: attempt to call", 0), 0u) << line;
     EXPECT_NE(line.find("\nstack traceback:\n"), std::string::npos) << line;
     EXPECT_EQ(line.find(".lua:"), std::string::npos) << line;
 
@@ -136,8 +137,31 @@ TEST(Sol, RealScriptsLoadAndMapTheirErrors) {
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].text.rfind("Failed: An unknown error has triggered the default error handler\nstack traceback:", 0), 0u)
         << log.lines[0].text;
-    EXPECT_NE(log.lines[0].text.find("data/scripts/main.ts:16: in function"), std::string::npos) << log.lines[0].text;
+    EXPECT_NE(log.lines[0].text.find("\tscripts/main.ts:16: in function"), std::string::npos) << log.lines[0].text;
+    EXPECT_EQ(log.lines[0].text.find("data/"), std::string::npos) << log.lines[0].text;
     EXPECT_NE(log.lines[0].text.find("scripts/lualib_bundle.ts:"), std::string::npos) << log.lines[0].text;
+  });
+}
+
+// A listener compiled from TypeScript that raises: its line names the script's own position, as
+// from the source folder, in the message and in the traceback.
+TEST(Sol, FailingScriptListenerIsLoggedAtItsScriptPosition) {
+  inFixtureScripts([] {
+    binding::Object main = requireModule(luaState(), "main");
+    ASSERT_TRUE(main.valid());
+    Event<int> event;
+    event.listenLua(binding::ProtectedFunction(main.as<binding::Table>().get<binding::Object>("crash")), {});
+    test::CaptureLog log(log::Warn);
+    event.invoke(1);
+    ASSERT_EQ(log.lines.size(), 1u);
+    const std::string& line = log.lines[0].text;
+    EXPECT_EQ(line.rfind("Callback error: scripts/main.ts:24: attempt to index local 'values' (a nil value)\n"
+                         "stack traceback:\n\tscripts/main.ts:24: in function",
+                         0),
+              0u)
+        << line;
+    EXPECT_EQ(line.find("data/"), std::string::npos) << line;
+    EXPECT_EQ(line.find(".lua:"), std::string::npos) << line;
   });
 }
 
