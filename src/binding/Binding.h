@@ -165,6 +165,7 @@ namespace detail {
 void registerUsertype(lua_State* L, TypeInfo& type, const char* name);
 void setMember(lua_State* L, TypeInfo& type, const char* name);  // pops the value
 void addProperty(lua_State* L, TypeInfo& type, const char* name, FunctionPtr getter, FunctionPtr setter);
+void addField(lua_State* L, TypeInfo& type, const char* name, const FieldAccess& access);
 void addBases(lua_State* L, TypeInfo& type);
 void setMeta(lua_State* L, TypeInfo& type, Meta meta, FunctionPtr function);
 void pushClassTable(lua_State* L, TypeInfo& type);
@@ -216,14 +217,13 @@ public:
   }
   template <class M, class C>
   Usertype& field(const char* name, M C::*member) {
-    detail::addProperty(L_, type_, name, detail::makeFunction([member](T& self) -> M& { return self.*member; }),
-                        detail::makeFunction([member](T& self, const M& value) { self.*member = value; }));
+    detail::addField(L_, type_, name, detail::makeField<T, true>(member));
     return *this;
   }
   // Reading gives the member (a usertype member by reference); assigning raises an error.
   template <class M, class C>
   Usertype& readonly(const char* name, M C::*member) {
-    detail::addProperty(L_, type_, name, detail::makeFunction([member](T& self) -> M& { return self.*member; }), nullptr);
+    detail::addField(L_, type_, name, detail::makeField<T, false>(member));
     return *this;
   }
   template <class G>

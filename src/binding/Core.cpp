@@ -2,6 +2,7 @@
 
 #include "binding/detail/Stack.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <mutex>
@@ -14,6 +15,8 @@ struct TypeTable {
   std::mutex mutex;
   std::vector<TypeInfo*> types;
 };
+
+std::atomic<uint64_t> baseListEpoch{1};
 
 TypeTable& typeTable() {
   static TypeTable* table = new TypeTable;
@@ -72,6 +75,11 @@ void addBases(TypeInfo& type, const BaseLink* bases, int count) {
   if (count > TypeInfo::MaxBases) count = TypeInfo::MaxBases;
   for (int i = 0; i < count; ++i) type.bases[i] = bases[i];
   type.baseCount.store(count, std::memory_order_release);
+  baseListEpoch.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t basesEpoch() {
+  return baseListEpoch.load(std::memory_order_acquire);
 }
 
 // Called by registerUsertype: makes the type findable by its dynamic type.
@@ -126,6 +134,14 @@ void* objectAt(lua_State* L, int index, TypeInfo& wanted) {
     if (void* object = castTo(*box->type, box->object, wanted)) return object;
   }
   throwArgument(L, index, wanted.displayName());
+}
+
+void* checkedObject(lua_State* L, int index, TypeInfo& wanted) {
+  Box* box = toBox(L, index);
+  if (!box) return nullptr;
+  if (isGone(*box)) return isA(*box->type, wanted) ? goneObject() : nullptr;
+  if (box->type == &wanted) return box->object;
+  return castTo(*box->type, box->object, wanted);
 }
 
 void* pointerAt(lua_State* L, int index, TypeInfo& wanted) {

@@ -7,12 +7,10 @@
 namespace torvo::binding::detail {
 namespace {
 
-constexpr const char* NoMatch = "sol: no matching function call takes this number of arguments and the specified types";
+constexpr const char* NoMatchText = "sol: no matching function call takes this number of arguments and the specified types";
 
 int callFunction(lua_State* L) {
-  const FunctionData& function = **static_cast<FunctionData**>(lua_touserdata(L, lua_upvalueindex(1)));
-  if (function.overloads.size() == 1) return invokeOverload(L, function.overloads[0], 1);
-  return invoke(L, function, 1);
+  return invoke(L, **static_cast<FunctionData**>(lua_touserdata(L, lua_upvalueindex(1))), 1);
 }
 
 int callUnary(lua_State* L) {
@@ -42,34 +40,51 @@ const Overload* select(lua_State* L, const FunctionData& function, int first) {
   return nullptr;
 }
 
+bool pushCaughtException(lua_State* L) {
+  // LuaJIT raises its own errors as foreign exceptions through C++ frames.
+  if (!abi::__cxa_current_exception_type()) return false;
+  try {
+    throw;
+  } catch (const Error& error) {
+    lua_pushstring(L, error.what());
+  } catch (const std::exception& exception) {
+    StateData& data = stateData(L);
+    if (data.exceptionHandler) data.exceptionHandler(L, &exception, exception.what());
+    else lua_pushstring(L, exception.what());
+  } catch (...) {
+    constexpr const char* Description = "caught (...) exception";
+    StateData& data = stateData(L);
+    if (data.exceptionHandler) data.exceptionHandler(L, nullptr, Description);
+    else lua_pushstring(L, Description);
+  }
+  return true;
+}
+
 int invokeOverload(lua_State* L, const Overload& overload, int first) {
   // The Lua error is raised after the handlers have finished: nothing of the C++ exception is
   // alive while Lua unwinds.
   {
     try {
       return overload.call(L, overload.target, first);
-    } catch (const Error& error) {
-      lua_pushstring(L, error.what());
-    } catch (const std::exception& exception) {
-      StateData& data = stateData(L);
-      if (data.exceptionHandler) data.exceptionHandler(L, &exception, exception.what());
-      else lua_pushstring(L, exception.what());
     } catch (...) {
-      // LuaJIT raises its own errors as foreign exceptions through C++ frames: let them pass.
-      if (!abi::__cxa_current_exception_type()) throw;
-      constexpr const char* Description = "caught (...) exception";
-      StateData& data = stateData(L);
-      if (data.exceptionHandler) data.exceptionHandler(L, nullptr, Description);
-      else lua_pushstring(L, Description);
+      if (!pushCaughtException(L)) throw;
     }
   }
   return lua_error(L);
 }
 
+int raiseNoMatch(lua_State* L) {
+  return luaL_error(L, NoMatchText);
+}
+
+// The first member of the set that takes the arguments is called. A single signature is checked
+// like each member of a set: the same arguments are refused whether or not it has other forms.
 int invoke(lua_State* L, const FunctionData& function, int first) {
-  if (function.overloads.size() == 1) return invokeOverload(L, function.overloads[0], first);
-  if (const Overload* overload = select(L, function, first)) return invokeOverload(L, *overload, first);
-  return luaL_error(L, NoMatch);
+  for (const Overload& overload : function.overloads) {
+    const int results = invokeOverload(L, overload, first);
+    if (results != NotTaken) return results;
+  }
+  return raiseNoMatch(L);
 }
 
 void pushFunction(lua_State* L, FunctionPtr function, bool unary) {

@@ -54,56 +54,111 @@ int guarded(lua_State* L, F&& operation) {
   return lua_error(L);
 }
 
-// The property named by the key at index 2, searched in the type and then its bases.
-const Property* findProperty(lua_State* L, StateData& data, TypeInfo& type) {
-  if (lua_type(L, 2) != LUA_TSTRING) return nullptr;
-  size_t size = 0;
-  const char* text = lua_tolstring(L, 2, &size);
-  const absl::string_view name(text, size);
-  const Property* property = nullptr;
-  forEachType(type, [&](TypeInfo& t) {
-    if (TypeState* state = findTypeState(data, t)) {
-      auto found = state->properties.find(name);
-      if (found != state->properties.end()) property = &found->second;
+TypeState& upvalueState(lua_State* L) {
+  return *static_cast<TypeState*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
+
+// Fills the type's resolved members afresh: every property of the type and its bases, the nearest
+// of each name, and the nearest index and newindex fallbacks.
+void resolveMembers(lua_State* L, TypeState& state) {
+  StateData& data = *state.data;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, state.resolved);
+  lua_pushnil(L);
+  while (lua_next(L, -2)) {  // clearing an entry during a traversal is allowed
+    lua_pop(L, 1);
+    lua_pushvalue(L, -1);
+    lua_pushnil(L);
+    lua_rawset(L, -4);
+  }
+  state.indexFallback = nullptr;
+  state.newindexFallback = nullptr;
+  forEachType(*state.type, [&](TypeInfo& t) {
+    TypeState* other = findTypeState(data, t);
+    if (other == nullptr) return false;
+    for (const auto& [name, property] : other->properties) {
+      lua_pushlstring(L, name.data(), name.size());
+      lua_rawget(L, -2);
+      const bool known = !lua_isnil(L, -1);
+      lua_pop(L, 1);
+      if (known) continue;
+      lua_pushlstring(L, name.data(), name.size());
+      lua_pushlightuserdata(L, const_cast<Property*>(&property));
+      lua_rawset(L, -3);
     }
-    return property != nullptr;
+    if (!state.indexFallback && other->index) state.indexFallback = other->index.get();
+    if (!state.newindexFallback && other->newindex) state.newindexFallback = other->newindex.get();
+    return false;
   });
+  lua_pop(L, 1);
+  state.resolvedVersion = data.version;
+  state.resolvedBases = basesEpoch();
+}
+
+// The property named by the key at index 2, from the type's resolved members (upvalue 2 of the
+// calling closure); null for any other key.
+const Property* findProperty(lua_State* L, TypeState& state) {
+  if (state.resolvedVersion != state.data->version || state.resolvedBases != basesEpoch()) resolveMembers(L, state);
+  if (lua_type(L, 2) != LUA_TSTRING) return nullptr;
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(2));
+  const auto* property = static_cast<const Property*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
   return property;
 }
 
-// The nearest __index or __newindex fallback of the type or its bases.
-const FunctionData* findFallback(StateData& data, TypeInfo& type, FunctionPtr TypeState::*member) {
-  const FunctionData* fallback = nullptr;
-  forEachType(type, [&](TypeInfo& t) {
-    TypeState* state = findTypeState(data, t);
-    if (state && state->*member) fallback = (state->*member).get();
-    return fallback != nullptr;
-  });
-  return fallback;
+// The object at index 1 as the declaring type of a data member; null when it is none, and an
+// error raised for a reference to an object that is gone.
+void* fieldObject(lua_State* L, const FieldAccess& field) {
+  Box* box = toBox(L, 1);
+  if (box == nullptr) return nullptr;
+  if (box->type == field.owner && !isGone(*box)) return box->object;
+  if (!isObject(L, 1, *field.owner)) return nullptr;
+  return objectAt(L, 1, *field.owner);  // a base's member, or the error that the object is gone
+}
+
+// Reads (value 0) or assigns (value 3) a data member inside the exception boundary; the object
+// and the value are checked as for a getter or setter of one signature.
+int accessField(lua_State* L, const FieldAccess& field, int value) {
+  {
+    try {
+      void* object = fieldObject(L, field);
+      if (object == nullptr) return raiseNoMatch(L);
+      if (value == 0) return field.get(L, object, field.member);
+      if (!field.set(L, object, field.member, value)) return raiseNoMatch(L);
+      return 0;
+    } catch (...) {
+      if (!pushCaughtException(L)) throw;
+    }
+  }
+  return lua_error(L);  // once the exception is gone
 }
 
 int indexFallback(lua_State* L) {
-  TypeInfo& type = upvalueType(L);
-  StateData& data = stateData(L);
-  if (const Property* property = findProperty(L, data, type)) return invoke(L, *property->getter, 1);
-  if (const FunctionData* fallback = findFallback(data, type, &TypeState::index)) return invoke(L, *fallback, 1);
+  TypeState& state = upvalueState(L);
+  if (const Property* property = findProperty(L, state)) {
+    if (property->field.get) return accessField(L, property->field, 0);
+    lua_settop(L, 1);  // a getter takes the object alone
+    return invoke(L, *property->getter, 1);
+  }
+  if (state.indexFallback) return invoke(L, *state.indexFallback, 1);
   lua_pushnil(L);
   return 1;
 }
 
 int newIndexDispatch(lua_State* L) {
-  TypeInfo& type = upvalueType(L);
-  StateData& data = stateData(L);
-  if (const Property* property = findProperty(L, data, type)) {
-    if (!property->setter) {
-      return luaL_error(L, "cannot assign to the read-only member '%s' of %s", lua_tostring(L, 2), type.displayName());
+  TypeState& state = upvalueState(L);
+  if (const Property* property = findProperty(L, state)) {
+    if (!property->writable()) {
+      return luaL_error(L, "cannot assign to the read-only member '%s' of %s", lua_tostring(L, 2),
+                        state.type->displayName());
     }
+    if (property->field.get) return accessField(L, property->field, 3);
     lua_remove(L, 2);
     return invoke(L, *property->setter, 1);
   }
-  if (const FunctionData* fallback = findFallback(data, type, &TypeState::newindex)) return invoke(L, *fallback, 1);
+  if (state.newindexFallback) return invoke(L, *state.newindexFallback, 1);
   const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
-  return luaL_error(L, "%s has no member '%s' to assign", type.displayName(), key);
+  return luaL_error(L, "%s has no member '%s' to assign", state.type->displayName(), key);
 }
 
 // The __index of a class table whose type has bases: the members of the bases, nearest first.
@@ -208,6 +263,154 @@ int containerNewIndex(lua_State* L) {
   });
 }
 
+// Builders of the metamethods through which scripts index objects. With LuaJIT's ffi module, a
+// type's own scalar data members are read (and floating-point ones assigned) in place by Lua code
+// that the JIT compiles, with no call into C; the metatable being the type's own proves that the
+// value is one of its boxes. Everything else goes to the engine's lookup, as without ffi.
+constexpr char MemberBuilders[] = R"(
+local ffi, getmetatable, type = ...
+local builders = {}
+if not (ffi and getmetatable and type) then
+  function builders.index(methods, fallback)
+    return function(self, key)
+      local value = methods[key]
+      if value ~= nil then return value end
+      return fallback(self, key)
+    end
+  end
+  function builders.newindex(assign) return assign end
+  return builders
+end
+local cast = ffi.cast
+local Box = ffi.typeof("struct { uint64_t magic; const void *type; char *object; const void *destroy; } *")
+local kinds = {}
+for kind, name in ipairs({"float", "double", "int8_t", "uint8_t", "int16_t", "uint16_t", "int32_t", "uint32_t", "bool"}) do
+  kinds[kind] = ffi.typeof(name .. " *")
+end
+builders.ffi = true
+function builders.field(kind, offset) return {kinds[kind], offset} end
+function builders.index(methods, fallback, fields, plain, collected)
+  return function(self, key)
+    local value = methods[key]
+    if value ~= nil then return value end
+    local field = fields[key]
+    if field ~= nil then
+      local metatable = getmetatable(self)
+      if metatable == plain or metatable == collected then
+        return cast(field[1], cast(Box, self).object + field[2])[0]
+      end
+    end
+    return fallback(self, key)
+  end
+end
+function builders.newindex(assign, fields, plain, collected)
+  return function(self, key, value)
+    local field = fields[key]
+    if field ~= nil and type(value) == "number" then
+      local metatable = getmetatable(self)
+      if metatable == plain or metatable == collected then
+        cast(field[1], cast(Box, self).object + field[2])[0] = value
+        return
+      end
+    end
+    return assign(self, key, value)
+  end
+end
+return builders
+)";
+
+// Pushes LuaJIT's ffi module as `require` gives it, or nil when the state has none.
+void pushFfi(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    return;
+  }
+  lua_getfield(L, -1, "ffi");
+  if (!lua_isnil(L, -1)) {
+    lua_remove(L, -2);
+    return;
+  }
+  lua_pop(L, 1);
+  // luaL_openlibs leaves it for require to load: load it as require would.
+  lua_getfield(L, -1, "package");
+  if (lua_istable(L, -1)) lua_getfield(L, -1, "preload");
+  else lua_pushnil(L);
+  if (lua_istable(L, -1)) lua_getfield(L, -1, "ffi");
+  else lua_pushnil(L);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 4);
+    lua_pushnil(L);
+    return;
+  }
+  lua_pushliteral(L, "ffi");
+  if (lua_pcall(L, 1, 1, 0) != 0 || lua_isnil(L, -1)) {
+    lua_pop(L, 4);
+    lua_pushnil(L);
+    return;
+  }
+  lua_pushvalue(L, -1);
+  lua_setfield(L, -5, "ffi");
+  lua_replace(L, -4);
+  lua_pop(L, 2);
+}
+
+// Pushes the member builders; made once the state has ffi, remembered from then on.
+void pushMemberBuilders(lua_State* L, StateData& data) {
+  if (data.memberBuilders != LUA_NOREF) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, data.memberBuilders);
+    return;
+  }
+  luaL_loadbuffer(L, MemberBuilders, sizeof(MemberBuilders) - 1, "=binding");
+  pushFfi(L);
+  lua_getglobal(L, "getmetatable");
+  lua_getglobal(L, "type");
+  lua_call(L, 3, 1);
+  lua_getfield(L, -1, "ffi");
+  const bool withFfi = lua_toboolean(L, -1);
+  lua_pop(L, 1);
+  if (withFfi) {
+    lua_pushvalue(L, -1);
+    data.memberBuilders = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+}
+
+// Offers the type's own data member `name` to the in-place access of the member builders, or
+// withdraws the name when it is no such member any more.
+void offerField(lua_State* L, TypeState& state, const char* name, const FieldAccess* access) {
+  StateData& data = *state.data;
+  pushMemberBuilders(L, data);
+  lua_getfield(L, -1, "ffi");
+  const bool inPlace = lua_toboolean(L, -1) && access && access->kind != FieldAccess::Other &&
+                       access->owner == state.type && !state.type->tracker;
+  lua_pop(L, 1);
+  if (inPlace) {
+    lua_getfield(L, -1, "field");
+    lua_pushinteger(L, access->kind);
+    lua_pushinteger(L, access->offset);
+    lua_call(L, 2, 1);
+  } else {
+    lua_pushnil(L);
+  }
+  const bool assignable = inPlace && access->set && (access->kind == FieldAccess::Float || access->kind == FieldAccess::Double);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, state.fastReads);
+  lua_pushvalue(L, -2);
+  lua_setfield(L, -2, name);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, state.fastWrites);
+  if (assignable) lua_pushvalue(L, -3);
+  else lua_pushnil(L);
+  lua_setfield(L, -2, name);
+  lua_pop(L, 4);
+}
+
+// A closure over the type's state and its resolved members.
+void pushMemberClosure(lua_State* L, TypeState& state, lua_CFunction function) {
+  lua_pushlightuserdata(L, &state);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, state.resolved);
+  lua_pushcclosure(L, function, 2);
+}
+
 void setFunctionField(lua_State* L, const char* name, lua_CFunction function) {
   lua_pushcfunction(L, function);
   lua_setfield(L, -2, name);
@@ -218,8 +421,17 @@ void makeMetatable(lua_State* L, TypeInfo& type, bool collected) {
   StateData& data = stateData(L);
   TypeState& state = data.types[&type];
   if (state.methods == LUA_NOREF) {
+    state.type = &type;
+    state.data = &data;
+    ++data.version;  // a type that others may name as a base
     lua_newtable(L);
     state.methods = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_newtable(L);
+    state.resolved = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_newtable(L);
+    state.fastReads = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_newtable(L);
+    state.fastWrites = luaL_ref(L, LUA_REGISTRYINDEX);
   }
   for (bool withGc : {false, true}) {
     lua_pushlightuserdata(L, withGc ? &type.collectedKey : &type.plainKey);
@@ -236,13 +448,26 @@ void makeMetatable(lua_State* L, TypeInfo& type, bool collected) {
     } else {
       lua_rawgeti(L, LUA_REGISTRYINDEX, state.methods);
       lua_setfield(L, -2, "__index");
-      lua_pushlightuserdata(L, &type);
-      lua_pushcclosure(L, &newIndexDispatch, 1);
-      lua_setfield(L, -2, "__newindex");
     }
     lua_pushvalue(L, -1);
     state.metatables[withGc] = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  if (!type.container) {
+    pushMemberBuilders(L, data);
+    lua_getfield(L, -1, "newindex");
+    pushMemberClosure(L, state, &newIndexDispatch);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, state.fastWrites);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, state.metatables[0]);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, state.metatables[1]);
+    lua_call(L, 4, 1);
+    for (int metatable : state.metatables) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, metatable);
+      lua_pushvalue(L, -2);
+      lua_setfield(L, -2, "__newindex");
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 2);
   }
   lua_pushlightuserdata(L, collected ? &type.collectedKey : &type.plainKey);
   lua_rawget(L, LUA_REGISTRYINDEX);
@@ -270,11 +495,15 @@ void makeDynamic(lua_State* L, TypeInfo& type) {
   TypeState& state = typeState(L, type);
   if (state.dynamicIndex || type.container) return;
   state.dynamicIndex = true;
-  lua_rawgeti(L, LUA_REGISTRYINDEX, stateData(L).indexFactory);
+  pushMemberBuilders(L, *state.data);
+  lua_getfield(L, -1, "index");
+  lua_remove(L, -2);
   lua_rawgeti(L, LUA_REGISTRYINDEX, state.methods);
-  lua_pushlightuserdata(L, &type);
-  lua_pushcclosure(L, &indexFallback, 1);
-  lua_call(L, 2, 1);
+  pushMemberClosure(L, state, &indexFallback);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, state.fastReads);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, state.metatables[0]);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, state.metatables[1]);
+  lua_call(L, 5, 1);
   lua_pushvalue(L, -1);
   state.indexClosure = luaL_ref(L, LUA_REGISTRYINDEX);
   setMetaField(L, type, "__index");
@@ -396,7 +625,18 @@ void setMember(lua_State* L, TypeInfo& type, const char* name) {
 }
 
 void addProperty(lua_State* L, TypeInfo& type, const char* name, FunctionPtr getter, FunctionPtr setter) {
-  typeState(L, type).properties.insert_or_assign(std::string(name), Property{std::move(getter), std::move(setter)});
+  TypeState& state = typeState(L, type);
+  state.properties.insert_or_assign(std::string(name), Property{std::move(getter), std::move(setter), {}});
+  ++state.data->version;
+  offerField(L, state, name, nullptr);
+  makeDynamicWithDerived(L, type);
+}
+
+void addField(lua_State* L, TypeInfo& type, const char* name, const FieldAccess& access) {
+  TypeState& state = typeState(L, type);
+  state.properties.insert_or_assign(std::string(name), Property{nullptr, nullptr, access});
+  ++state.data->version;
+  offerField(L, state, name, &access);
   makeDynamicWithDerived(L, type);
 }
 
@@ -410,6 +650,7 @@ void addBases(lua_State* L, TypeInfo& type) {
   lua_setmetatable(L, -2);
   lua_pop(L, 1);
   StateData& data = stateData(L);
+  ++data.version;
   const bool inherits = forEachType(type, [&](TypeInfo& t) {
     TypeState* other = findTypeState(data, t);
     return other && (other->dynamicIndex || other->index);
@@ -423,9 +664,13 @@ void setMeta(lua_State* L, TypeInfo& type, Meta meta, FunctionPtr function) {
     case Meta::Eq: state.eq = std::move(function); return;
     case Meta::Index:
       state.index = std::move(function);
+      ++stateData(L).version;
       makeDynamicWithDerived(L, type);
       return;
-    case Meta::NewIndex: state.newindex = std::move(function); return;
+    case Meta::NewIndex:
+      state.newindex = std::move(function);
+      ++stateData(L).version;
+      return;
     default: break;
   }
   static constexpr const char* Names[] = {"__eq",  "__lt",       "__le",  "__add",  "__sub",   "__mul",

@@ -187,8 +187,6 @@ TEST_F(BindingTest, BasesAcrossLevelsWithDerivedRegisteredFirst) {
   EXPECT_EQ(run("return Leaf.new():name()"), "leaf");
   EXPECT_EQ(run("return nameOf(nil)"), "null");
   EXPECT_EQ(run("return Leaf.new():hidden()"), "leaf's own");  // the derived member hides the base's
-  std::string error = errorOf("return nameOf(Point.new())");
-  EXPECT_NE(error.find("Middle expected, got Point"), std::string::npos) << error;
 }
 
 TEST_F(BindingTest, SharedOwnershipAndMostDerivedPush) {
@@ -236,16 +234,57 @@ TEST_P(IntegerRounding, HalvesAwayFromZero) {
 INSTANTIATE_TEST_SUITE_P(Binding, IntegerRounding,
                          testing::Values(RoundCase{"Half", "2.5", "3"}, RoundCase{"NegativeHalf", "-2.5", "-3"},
                                          RoundCase{"BelowHalf", "2.49", "2"}, RoundCase{"NaN", "0/0", "0"},
-                                         RoundCase{"Infinity", "1/0", "0"}, RoundCase{"OutOfRange", "2^64", "0"},
-                                         RoundCase{"NumericString", "'7.5'", "8"}),
+                                         RoundCase{"Infinity", "1/0", "0"}, RoundCase{"OutOfRange", "2^64", "0"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BindingTest, NarrowIntegersKeepTheLowBits) {
   EXPECT_EQ(run("return toByte(256)"), "0");
   EXPECT_EQ(run("return toByte(-1)"), "255");
   EXPECT_EQ(run("return roundTrip(2^53)"), "9.007199254741e+15");
-  std::string error = errorOf("return roundTrip('x')");
-  EXPECT_NE(error.find("number expected, got string"), std::string::npos) << error;
+}
+
+// A function of one signature takes exactly what it would take as one member of a set: the count of
+// arguments, then each type, strictly (a numeric string is no number); anything else raises the
+// same error as a set would. Getters and setters of members are checked the same way.
+TEST_F(BindingTest, SingleSignaturesCheckCountAndTypes) {
+  struct Flag {
+    bool on = false;
+  };
+  state.usertype<Flag>("Flag")
+      .constructors<Flag(bool)>()
+      .readonly("on", &Flag::on)
+      .property("state", [](const Flag& flag) { return flag.on; }, [](Flag& flag, bool on) { flag.on = on; });
+  state.fn("hashOf", [](HashedString name) { return static_cast<double>(name.hash % 1000); });
+  EXPECT_EQ(run("return Flag.new(true).on"), "true");
+  EXPECT_EQ(run("local f = Flag.new(false) f.state = true return f.state"), "true");
+  EXPECT_EQ(run("return rootValueOf(Leaf.new())"), "1");
+  const char* refused[] = {
+      "Flag.new()",                  // too few
+      "Flag.new(true, false)",       // too many
+      "Flag.new('x')",               // another type
+      "Flag.new(nil)",               // nil is no boolean
+      "rootValueOf()",               // a missing object
+      "rootValueOf(Leaf.new(), 1)",  // one too many after an object
+      "nameOf(Point.new())",         // an object of another type
+      "roundTrip('7.5')",            // a numeric string
+      "roundTrip('x')",
+      "toByte(true)",
+      "hashOf({})",
+      "Point.new():sum(1)",                      // a method given more than it takes
+      "Point.sum()",                             // a method without its object
+      "Point.sum(Chooser.new())",                // a method on an object of another type
+      "local p = Point.new() p.x = 'a'",         // a field given a string
+      "local p = Point.new() p.x = '5'",         // a numeric string
+      "local p = Point.new() p.x = nil",
+      "local f = Flag.new(false) f.state = 1",  // a property's setter given a number
+      "return getmetatable(Point.new()).__index(Chooser.new(), 'x')",  // a field read off another type
+  };
+  for (const char* code : refused) {
+    const std::string error = errorOf(code);
+    EXPECT_TRUE(error.ends_with("sol: no matching function call takes this number of arguments and the specified types"))
+        << code << ": " << error;
+  }
+  EXPECT_EQ(run("local p = Point.new(1, 2) pcall(function() p.x = 'a' end) return p.x"), "1");
 }
 
 int exceptionHandlerCalls = 0;
@@ -537,8 +576,6 @@ TEST_F(BindingTest, ValueTraitsFromTheirOwnHeaders) {
   const std::string expected = std::to_string(hash_str("wheat") % 1000000);
   EXPECT_EQ(run("return hashOf('wheat')"), expected);
   EXPECT_EQ(run("return hashOf(named('wheat'))"), expected);
-  std::string error = errorOf("return hashOf({})");
-  EXPECT_NE(error.find("bad argument #1"), std::string::npos) << error;
   EXPECT_EQ(run("return extension('data/scripts/main.lua')"), ".lua");
   EXPECT_EQ(run("return type(extension('x.ts'))"), "string");
 }

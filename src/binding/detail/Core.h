@@ -129,6 +129,12 @@ inline void* boxObject(const Box& box) { return isGone(box) ? nullptr : box.obje
 void* castTo(TypeInfo& type, void* object, TypeInfo& wanted);
 // The object at `index` as `wanted`; throws Error naming the argument when it is not one.
 void* objectAt(lua_State* L, int index, TypeInfo& wanted);
+// The object at `index` as `wanted` for a call that checks all its arguments before reading any:
+// null when the value is no such object, `goneObject()` for a reference to one that is gone
+// (objectAt then raises the error that says so).
+void* checkedObject(lua_State* L, int index, TypeInfo& wanted);
+inline char goneMarker;
+inline void* goneObject() { return &goneMarker; }
 // Like objectAt, but nil gives null.
 void* pointerAt(lua_State* L, int index, TypeInfo& wanted);
 bool isObject(lua_State* L, int index, TypeInfo& wanted);
@@ -136,6 +142,8 @@ bool isObject(lua_State* L, int index, TypeInfo& wanted);
 // The registered record of a dynamic type, when that type was registered anywhere.
 TypeInfo* findType(const std::type_info& id);
 void addBases(TypeInfo& type, const BaseLink* bases, int count);
+// Advanced whenever a type's base list is set: what states resolved from the lists is stale then.
+uint64_t basesEpoch();
 
 // Pushing: a reference, a value under construction, a shared owner.
 void pushReference(lua_State* L, TypeInfo& type, void* object);

@@ -7,8 +7,11 @@
 #include "binding/detail/Stack.h"
 
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace torvo::binding {
@@ -93,15 +96,6 @@ struct Layout {
 };
 
 template <class A>
-decltype(auto) argAt(lua_State* L, int index) {
-  if constexpr (IsSelf<A>::value) {
-    return [&]<class C>(Self<C&>*) -> C& { return selfAt<C>(L, index); }(static_cast<A*>(nullptr));
-  } else {
-    return get<A>(L, index);
-  }
-}
-
-template <class A>
 bool checkAt(lua_State* L, int index, int top) {
   if (index > top) return true;  // a missing optional argument; the count was checked
   if constexpr (IsSelf<A>::value) {
@@ -113,14 +107,62 @@ bool checkAt(lua_State* L, int index, int top) {
   }
 }
 
+// What an overload's call answers when the arguments do not fit it: nothing was read or called.
+inline constexpr int NotTaken = -1;
+
+// Checks one argument as `checkAt` does; an object argument leaves its object in `object`, so
+// that reading it costs nothing more.
+template <class A>
+bool checkArgument(lua_State* L, int index, int top, void*& object) {
+  if (index > top) return true;  // a missing optional argument; the count was checked
+  if constexpr (IsSelf<A>::value) {
+    return [&]<class C>(Self<C&>*) {
+      object = checkedObject(L, index, typeFor<std::remove_cv_t<C>>());
+      return object != nullptr;
+    }(static_cast<A*>(nullptr));
+  } else if constexpr (IsVariadic<A>) {
+    return true;
+  } else if constexpr (ReadsObject<A>) {
+    object = checkedObject(L, index, typeFor<std::remove_cvref_t<A>>());
+    return object != nullptr;
+  } else {
+    return check<A>(L, index);
+  }
+}
+
+template <class A>
+decltype(auto) readArgument(lua_State* L, int index, void* object) {
+  if constexpr (IsSelf<A>::value) {
+    return [&]<class C>(Self<C&>*) -> C& {
+      using V = std::remove_cv_t<C>;
+      return *static_cast<V*>(object != goneObject() ? object : objectAt(L, index, typeFor<V>()));
+    }(static_cast<A*>(nullptr));
+  } else if constexpr (ReadsObject<A>) {
+    using U = std::remove_cvref_t<A>;
+    return *static_cast<U*>(object != goneObject() ? object : objectAt(L, index, typeFor<U>()));
+  } else if constexpr (std::is_arithmetic_v<std::remove_cvref_t<A>> && !std::is_same_v<std::remove_cvref_t<A>, bool>) {
+    // Checked to be a number: read without the test for numeric strings.
+    return Trait<std::remove_cvref_t<A>>::fromNumber(lua_tonumber(L, index));
+  } else {
+    return get<A>(L, index);
+  }
+}
+
+// Checks the count and every argument before reading any, then converts, calls and pushes the
+// results; NotTaken when the arguments do not fit.
 template <class F, class R, class... A, size_t... I>
 int invokeWith(lua_State* L, F& f, int first, List<A...>, std::index_sequence<I...>) {
   using Lay = Layout<A...>;
+  const int top = lua_gettop(L);
+  const int count = top - first + 1;
+  if (count < Lay::minArgs || count > Lay::maxArgs) return NotTaken;
+  [[maybe_unused]] void* objects[sizeof...(A) + 1] = {};
+  if (!(checkArgument<A>(L, first + Lay::offsets[I], top, objects[I]) && ...)) return NotTaken;
   if constexpr (std::is_void_v<R>) {
-    std::invoke(f, argAt<A>(L, first + Lay::offsets[I])...);
+    std::invoke(f, readArgument<A>(L, first + Lay::offsets[I], objects[I])...);
     return 0;
   } else {
-    return push<R>(L, std::invoke(f, argAt<A>(L, first + Lay::offsets[I])...));
+    return push<R>(L, std::invoke(f, readArgument<A>(L, first + Lay::offsets[I], objects[I])...));
   }
 }
 
@@ -138,7 +180,8 @@ constexpr size_t countOf(List<A...>) {
   return sizeof...(A);
 }
 
-// One callable with its argument reader: `call` converts, calls and pushes the results.
+// One callable with its argument reader: `call` checks the arguments, then converts, calls and
+// pushes the results (NotTaken when they do not fit); `matches` only checks.
 struct Overload {
   int (*call)(lua_State* L, void* target, int first);
   bool (*matches)(lua_State* L, int first);
@@ -184,6 +227,75 @@ FunctionPtr makeFunction(F&&... f) {
   data->overloads.reserve(sizeof...(F));
   (data->overloads.push_back(makeOverload(std::forward<F>(f))), ...);
   return data;
+}
+
+// A data member of a usertype read and written in place, without an overload set: what `field`
+// and `readonly` bind. The object is checked against `owner`, the type that declared the member,
+// and an assigned value like the parameter of a setter.
+struct FieldAccess {
+  // How a script's own code may read the member in place (and assign it, for floating-point
+  // members): the member's scalar kind and byte offset in the owner, when the owner declares it.
+  enum Kind : uint8_t { Other, Float, Double, Int8, Uint8, Int16, Uint16, Int32, Uint32, Bool };
+  Kind kind = Other;
+  int32_t offset = 0;
+  TypeInfo* owner = nullptr;
+  int (*get)(lua_State* L, void* object, const void* member) = nullptr;  // pushes the member
+  // False, with nothing changed, when the value at `value` is not one the member takes.
+  bool (*set)(lua_State* L, void* object, const void* member, int value) = nullptr;
+  alignas(std::max_align_t) unsigned char member[16] = {};  // the pointer to member, as bytes
+};
+
+template <class M>
+constexpr FieldAccess::Kind fieldKind() {
+  using U = std::remove_cv_t<M>;
+  if constexpr (std::is_enum_v<U>) {
+    return fieldKind<std::underlying_type_t<U>>();
+  } else if constexpr (std::is_same_v<U, bool>) {
+    return FieldAccess::Bool;
+  } else if constexpr (std::is_same_v<U, float>) {
+    return FieldAccess::Float;
+  } else if constexpr (std::is_same_v<U, double>) {
+    return FieldAccess::Double;
+  } else if constexpr (std::is_integral_v<U> && sizeof(U) <= 4) {
+    constexpr FieldAccess::Kind Signed[] = {FieldAccess::Int8, FieldAccess::Int16, FieldAccess::Other, FieldAccess::Int32};
+    constexpr FieldAccess::Kind Unsigned[] = {FieldAccess::Uint8, FieldAccess::Uint16, FieldAccess::Other,
+                                              FieldAccess::Uint32};
+    return std::is_signed_v<U> ? Signed[sizeof(U) - 1] : Unsigned[sizeof(U) - 1];
+  } else {
+    return FieldAccess::Other;
+  }
+}
+
+template <class T, bool Writable, class M, class C>
+FieldAccess makeField(M C::*member) {
+  using Member = M C::*;
+  static_assert(sizeof(Member) <= sizeof(FieldAccess::member), "a pointer to a data member fits");
+  FieldAccess access;
+  access.owner = &typeFor<T>();
+  std::memcpy(access.member, &member, sizeof member);
+  // A pointer to a data member holds the member's offset in the class that declares it (the
+  // Itanium C++ ABI): read in place only when that class is the usertype itself.
+  if constexpr (std::is_same_v<T, C> && sizeof(Member) == sizeof(ptrdiff_t)) {
+    ptrdiff_t offset = 0;
+    std::memcpy(&offset, &member, sizeof offset);
+    access.kind = fieldKind<M>();
+    access.offset = static_cast<int32_t>(offset);
+  }
+  access.get = [](lua_State* L, void* object, const void* bytes) -> int {
+    Member m;
+    std::memcpy(&m, bytes, sizeof m);
+    return push<M&>(L, static_cast<T*>(object)->*m);
+  };
+  if constexpr (Writable) {
+    access.set = [](lua_State* L, void* object, const void* bytes, int value) -> bool {
+      if (!check<const M&>(L, value)) return false;
+      Member m;
+      std::memcpy(&m, bytes, sizeof m);
+      static_cast<T*>(object)->*m = get<const M&>(L, value);
+      return true;
+    };
+  }
+  return access;
 }
 
 // Calls the set with its arguments from `first` on, inside the exception boundary: a C++

@@ -214,6 +214,16 @@ decltype(auto) get(lua_State* L, int index) {
   }
 }
 
+// Whether reading a parameter of type P comes down to the usertype object at its index, as the
+// last case of `get` does.
+template <class P>
+inline constexpr bool ReadsObject = [] {
+  using U = std::remove_cvref_t<P>;
+  constexpr bool mutableRef = std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>;
+  return !(std::is_same_v<U, lua_State*> || IsOptional<U>::value || (HasTrait<U> && !mutableRef) ||
+           std::is_pointer_v<U> || IsShared<U>::value || (Container<U> && !mutableRef));
+}();
+
 template <class C>
 C& selfAt(lua_State* L, int index) {
   using V = std::remove_cv_t<C>;
@@ -312,8 +322,8 @@ struct Trait<bool> {
 template <class T>
 struct Trait<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static bool check(lua_State* L, int index) { return lua_type(L, index) == LUA_TNUMBER; }
-  static T get(lua_State* L, int index) {
-    const double number = detail::numberAt(L, index);
+  static T get(lua_State* L, int index) { return fromNumber(detail::numberAt(L, index)); }
+  static T fromNumber(double number) {
     if constexpr (std::is_unsigned_v<T> && sizeof(T) == 8) return static_cast<T>(detail::toUnsigned(number));
     return static_cast<T>(detail::toInteger(number));
   }
@@ -326,7 +336,8 @@ struct Trait<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
 template <class T>
 struct Trait<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static bool check(lua_State* L, int index) { return lua_type(L, index) == LUA_TNUMBER; }
-  static T get(lua_State* L, int index) { return static_cast<T>(detail::numberAt(L, index)); }
+  static T get(lua_State* L, int index) { return fromNumber(detail::numberAt(L, index)); }
+  static T fromNumber(double number) { return static_cast<T>(number); }
   static int push(lua_State* L, T value) {
     lua_pushnumber(L, static_cast<lua_Number>(value));
     return 1;

@@ -5,6 +5,7 @@
 #include "support/CaptureLog.h"
 #include "support/LuaRun.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace torvo {
@@ -112,6 +113,15 @@ TEST_F(TerraformerLua, FailingCallbacksStayOnTop) {
   // An action without a callback raises and stays too.
   EXPECT_NE(lua("t:addActions({ TerraformAction.new() }) t:next()").find("error"), std::string::npos);
   EXPECT_EQ(lua("return tostring(t:isComplete())"), "false");
+}
+
+// The constructor takes exactly one boolean; the action's takes none, three or four values.
+TEST_F(TerraformerLua, ConstructorsTakeOnlyTheirArgumentLists) {
+  for (const char* code : {"Terraformer.new()", "Terraformer.new(true, false)", "Terraformer.new('x')"}) {
+    EXPECT_THAT(lua(code), testing::StartsWith("error: sol: no matching function call")) << code;
+  }
+  EXPECT_EQ(lua("return TerraformAction.new().name == ''"), "true");
+  EXPECT_THAT(lua("return TerraformAction.new('x')"), testing::StartsWith("error: sol: no matching function call"));
 }
 
 TEST_F(TerraformerLua, EngineRulesGoIntoActionsLikeScriptFunctions) {
