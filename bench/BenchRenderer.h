@@ -1,8 +1,8 @@
 #pragma once
 
 // The renderer as the render benchmarks run it: a working folder of its own holding data/ with
-// the engine's shaders and material scripts (and whatever else a benchmark copies in), a
-// 1280 x 720 window (the offscreen driver when SDL_VIDEODRIVER is unset), vsync off.
+// the engine's shaders and material scripts (and whatever else a benchmark copies in), a window
+// of 1280 x 720 unless given (the offscreen driver when SDL_VIDEODRIVER is unset), vsync off.
 
 #include "file/VirtualFileSystem.h"
 #include "system/render/Renderer.h"
@@ -21,7 +21,7 @@ class BenchRenderer {
 public:
   using Copy = std::pair<const char*, const char*>;  // source-tree path -> path under the work folder
 
-  BenchRenderer(const char* name, std::initializer_list<Copy> copies) {
+  BenchRenderer(const char* name, std::initializer_list<Copy> copies, PixelVector size = PixelVector(1280, 720)) {
     namespace fs = std::filesystem;
     const fs::path source = TORVO_SOURCE_DIR;
     work_ = fs::temp_directory_path() / name;
@@ -41,7 +41,7 @@ public:
     files->mount("", "data/", 0, 0);
     file::virtualFileSystem = files;
     Renderer::create();
-    started_ = Renderer::instance()->initialize("bench", PixelVector(1280, 720), SDL_WINDOW_HIDDEN, false, false);
+    started_ = Renderer::instance()->initialize("bench", size, SDL_WINDOW_HIDDEN, false, false);
   }
 
   ~BenchRenderer() {

@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
 namespace {
 
 using namespace torvo::binding;
@@ -23,6 +25,25 @@ int handAdd(lua_State* L) {
   auto* calc = static_cast<Calc*>(luaL_checkudata(L, 1, "HandCalc"));
   lua_pushnumber(L, calc->add(luaL_checknumber(L, 2), luaL_checknumber(L, 3)));
   return 1;
+}
+
+int handVecNewIndex(lua_State* L) {
+  auto* vec = static_cast<Vec*>(luaL_checkudata(L, 1, "HandVec"));
+  const char* key = luaL_checkstring(L, 2);
+  const auto value = static_cast<float>(luaL_checknumber(L, 3));
+  if (std::strcmp(key, "x") == 0) vec->x = value;
+  else if (std::strcmp(key, "y") == 0) vec->y = value;
+  else return luaL_error(L, "HandVec has no member '%s'", key);
+  return 0;
+}
+
+void pushHandVec(lua_State* L) {
+  new (lua_newuserdata(L, sizeof(Vec))) Vec{1, 2};
+  if (luaL_newmetatable(L, "HandVec")) {
+    lua_pushcfunction(L, &handVecNewIndex);
+    lua_setfield(L, -2, "__newindex");
+  }
+  lua_setmetatable(L, -2);
 }
 
 void pushHandCalc(lua_State* L) {
@@ -53,18 +74,23 @@ struct Fixture {
     state.usertype<TrackedCalc>("TrackedCalc").fn("add", [](const TrackedCalc& c, double a, double b) { return c.add(a, b); });
     state.set("reference", &calc);
     state.set("trackedReference", &tracked);
+    pushHandVec(state);
+    lua_setglobal(state, "handVec");
+    state.usertype<Vec>("Vec").field("x", &Vec::x).field("y", &Vec::y);
+    state.set("boundVec", Vec{1, 2});
     // The interpreter only: a compiled trace around a C function call varies from run to run.
     state.run("function loop(object, n) local s = 0 for i = 1, n do s = object:add(i, s) end return s end jit.off(loop)");
+    state.run("function writeLoop(object, n) for i = 1, n do object.x = i end return object end jit.off(writeLoop)");
   }
 };
 
 constexpr int Calls = 1000;
 
-void callLoop(benchmark::State& bench, const char* object) {
+void callLoop(benchmark::State& bench, const char* object, const char* loop = "loop") {
   Fixture fixture;
   lua_State* L = fixture.state;
   for (auto _ : bench) {
-    lua_getglobal(L, "loop");
+    lua_getglobal(L, loop);
     lua_getglobal(L, object);
     lua_pushinteger(L, Calls);
     lua_call(L, 2, 1);
@@ -80,6 +106,12 @@ void BoundMemberCallWithFields(benchmark::State& bench) { callLoop(bench, "withF
 BENCHMARK(HandWrittenMemberCall);
 BENCHMARK(BoundMemberCall);
 BENCHMARK(BoundMemberCallWithFields);
+
+// `object.x = i` on a type with fields against a hand-written __newindex.
+void HandWrittenFieldWrite(benchmark::State& bench) { callLoop(bench, "handVec", "writeLoop"); }
+void BoundFieldWrite(benchmark::State& bench) { callLoop(bench, "boundVec", "writeLoop"); }
+BENCHMARK(HandWrittenFieldWrite);
+BENCHMARK(BoundFieldWrite);
 
 // Entities reach scripts as tracked references: checked on every call.
 void BoundReferenceCall(benchmark::State& bench) { callLoop(bench, "reference"); }

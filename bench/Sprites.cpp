@@ -1,5 +1,5 @@
-// Sprites drawn through the Lua API as a script draws them: a 1280 x 720 window (the offscreen
-// driver when SDL_VIDEODRIVER is unset), vsync off, the renderer with the engine's shaders and
+// Sprites drawn through the Lua API as a script draws them: a 1024 x 768 window (the offscreen
+// driver when SDL_VIDEODRIVER is unset, whose desktop is that size), vsync off, the renderer with the engine's shaders and
 // material scripts, one 256 x 256 PNG atlas of 16 x 16 cells, and N sprites moved and drawn every
 // frame from a Lua render layer (bench/sprites/sprites.lua). Counters: frames per second over
 // the frames run, and the CPU time of queueing and flushing per frame (the layer's callback,
@@ -24,9 +24,16 @@
 namespace {
 
 using namespace torvo;
+
+// The size of the offscreen driver's desktop: a larger window would be shrunk to it. The reference
+// workload on another engine runs at the same size (W=1024 H=768).
+constexpr int Width = 1024;
+constexpr int Height = 768;
+
 void SpritesFromLua(benchmark::State& state) {
   bench::BenchRenderer setup("torvo_bench_sprites", {{"bench/sprites/sprites.lua", "data/scripts/bench/sprites.lua"},
-                                                     {"bench/sprites/atlas.png", "data/textures/bench/atlas.png"}});
+                                                     {"bench/sprites/atlas.png", "data/textures/bench/atlas.png"}},
+                               PixelVector(Width, Height));
   if (!setup.started()) {
     state.SkipWithError("the renderer did not start");
     return;
@@ -36,7 +43,8 @@ void SpritesFromLua(benchmark::State& state) {
   lua_State* L = lua.lua();
   const std::string start = "package.loaded['bench.sprites'] = nil\n"
                             "local bench = require('bench.sprites')\n"
-                            "bench.start(" + std::to_string(state.range(0)) + ", 'textures/bench/atlas.png')\n"
+                            "bench.start(" + std::to_string(state.range(0)) + ", 'textures/bench/atlas.png', " +
+                            std::to_string(Width) + ", " + std::to_string(Height) + ")\n"
                             "return bench.draw";
   if (luaL_loadstring(L, start.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
     state.SkipWithError(lua_tostring(L, -1));

@@ -1,11 +1,11 @@
 -- The sprite benchmark's workload, as a game script would draw: N sprites from a 256 x 256 atlas
 -- of 16 x 16 cells at pseudo-random positions, each moved every frame and drawn with the `draw`
 -- overload that takes a Sprite. A layer flushes itself every 8192 sprites (the sprite list's
--- capacity). Run it anywhere: require it, call start(count, "path/of/atlas.png"), then call
--- draw(renderer, layer) from a render layer of the Main pass.
+-- capacity). Run it anywhere: require it, call start(count, "path/of/atlas.png", width, height) with
+-- the window's size, then call draw(renderer, layer) from a render layer of the Main pass.
 local Bench = {}
 
-local Width, Height, Cell = 1280, 720, 16
+local Width, Height, Cell = 1280, 720, 16  -- the window's size unless start gives it
 local SpritesPerFlush = 8192
 local entries = {}
 
@@ -15,7 +15,8 @@ local function random()
   return seed / 2147483648
 end
 
-function Bench.start(count, atlasPath)
+function Bench.start(count, atlasPath, width, height)
+  Width, Height = width or Width, height or Height
   local cells = {}
   for i = 0, 255 do
     cells[i + 1] = atlases.add("bench_cell_" .. i, atlasPath, PixelRect.new((i % 16) * Cell, math.floor(i / 16) * Cell, Cell, Cell))

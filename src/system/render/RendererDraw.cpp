@@ -28,6 +28,18 @@ void setPair(float* out, const Vector& value) {
   out[1] = value.y;
 }
 
+// The GPU texture behind a region and its size; false when the region has no loaded texture.
+bool textureOf(const AtlasRegion* region, uint16_t& gpuTexture, uint32_t& width, uint32_t& height) {
+  if (region == nullptr || !region->textureHandle.isValid()) return false;
+  if (resource::typeOf(region->textureHandle) != resource::ResourceType::Texture) return false;
+  const resource::TextureResource& texture = resource::getTexture(region->textureHandle);
+  if (texture.handle == resource::NoGpuHandle) return false;
+  gpuTexture = texture.handle;
+  width = texture.width;
+  height = texture.height;
+  return true;
+}
+
 }  // namespace
 
 // -------------------------------------------------------------------------------------------------
@@ -67,28 +79,22 @@ bool Renderer::reportFull(ListKind list) {
 }
 
 bool Renderer::regionTexture(uint16_t regionId, uint16_t& gpuTexture, uint32_t& width, uint32_t& height) const {
-  const AtlasRegion* region = atlases::find(regionId);
-  if (region == nullptr || !region->textureHandle.isValid()) return false;
-  if (resource::typeOf(region->textureHandle) != resource::ResourceType::Texture) return false;
-  const resource::TextureResource& texture = resource::getTexture(region->textureHandle);
-  if (texture.handle == resource::NoGpuHandle) return false;
-  gpuTexture = texture.handle;
-  width = texture.width;
-  height = texture.height;
-  return true;
+  return textureOf(atlases::find(regionId), gpuTexture, width, height);
 }
 
 void Renderer::queueSprite(const Sprite& sprite, const PixelRect* source, uint8_t depth, uint16_t material,
                            float illumination) {
+  // One lookup of the region serves its texture and its rectangle.
+  const AtlasRegion* region = atlases::find(sprite.atlas);
   uint16_t texture = 0;
   uint32_t width = 0;
   uint32_t height = 0;
-  if (!regionTexture(sprite.atlas, texture, width, height)) return;
+  if (!textureOf(region, texture, width, height)) return;
   if (spriteCount_ >= SpriteCapacity) {
     reportFull(Sprites);
     return;
   }
-  const PixelRect& rect = source ? *source : atlases::getRegion(sprite.atlas).textureRect;
+  const PixelRect& rect = source ? *source : region->textureRect;
   SpriteInstance& record = sprites_[spriteCount_++];
   record.source[0] = static_cast<float>(rect.x);
   record.source[1] = static_cast<float>(rect.y);
