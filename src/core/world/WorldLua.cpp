@@ -167,7 +167,9 @@ void lua_expose_usertypes_TileMap(binding::StateView state) {
   componentType<TileComponent>(state, "TileComponent")
       .field("id", &TileComponent::id)
       .meta(binding::Meta::ToString, &printed<TileComponent>);
-  state.usertype<Entity>().fn("addTile", &addTile);
+  state.usertype<Entity>()
+      .fn("getTile", [](Entity& e) -> TileComponent& { return e.get<TileComponent>(); })
+      .fn("addTile", &addTile);
 
   registerCollisionForms(state);
 }
