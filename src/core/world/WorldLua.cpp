@@ -180,7 +180,11 @@ void lua_expose_usertypes_SpatialHash(binding::StateView state) {
       .readonly("width", &SpatialHash::width)
       .readonly("height", &SpatialHash::height)
       .readonly("size", &SpatialHash::size)
-      .fn("add", &SpatialHash::add)
+      .fn("add", binding::resolve<void(const Entity&)>(&SpatialHash::add),
+          binding::resolve<void(uint32_t, const Rect&)>(&SpatialHash::add))
+      .fn("remove", binding::resolve<void(const Entity&)>(&SpatialHash::remove))
+      .fn("populate", [](SpatialHash& hash, const std::vector<uint32_t>& ids) { hash.populate(ids); })
+      .fn("populateAndClear", [](SpatialHash& hash, const std::vector<uint32_t>& ids) { hash.populateAndClear(ids); })
       .fn("clear", &SpatialHash::clear)
       .fn("merge", &SpatialHash::merge)
       .fn("query", &SpatialHash::query)
