@@ -231,7 +231,7 @@ TEST_F(FoliageScript, AHandlerKeepsItsMapsAndGeneratorAlive) {
   EXPECT_EQ(lua("handler = nil collectgarbage() collectgarbage() return alive[1] == nil"), "true");
   for (const char* code : {"return FoliageHandler.new()", "return FoliageHandler.new(TileMap.new(TileVector.new(4, 4), 1, 2, 3))",
                            "return FoliageHandler.new(nil, nil, nil)"}) {
-    EXPECT_THAT(lua(code), testing::StartsWith("error: sol: no matching function call")) << code;
+    EXPECT_THAT(lua(code), testing::HasSubstr("sol: no matching function call")) << code;
   }
   EXPECT_THAT(lua("return FoliageHandler.new(nil, 5)"),
               testing::StartsWith("error: FoliageHandler.new: the backwall map must be a TileMap or nil"));

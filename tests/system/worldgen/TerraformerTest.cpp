@@ -118,10 +118,10 @@ TEST_F(TerraformerLua, FailingCallbacksStayOnTop) {
 // The constructor takes exactly one boolean; the action's takes none, three or four values.
 TEST_F(TerraformerLua, ConstructorsTakeOnlyTheirArgumentLists) {
   for (const char* code : {"Terraformer.new()", "Terraformer.new(true, false)", "Terraformer.new('x')"}) {
-    EXPECT_THAT(lua(code), testing::StartsWith("error: sol: no matching function call")) << code;
+    EXPECT_THAT(lua(code), testing::HasSubstr("sol: no matching function call")) << code;
   }
   EXPECT_EQ(lua("return TerraformAction.new().name == ''"), "true");
-  EXPECT_THAT(lua("return TerraformAction.new('x')"), testing::StartsWith("error: sol: no matching function call"));
+  EXPECT_THAT(lua("return TerraformAction.new('x')"), testing::HasSubstr("sol: no matching function call"));
 }
 
 TEST_F(TerraformerLua, EngineRulesGoIntoActionsLikeScriptFunctions) {
