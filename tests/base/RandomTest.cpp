@@ -136,6 +136,38 @@ TEST(Generator, RangesOfOrdinaryDraws) {
   EXPECT_NEAR(coin.at(1), 50000, 600);
 }
 
+// The blend of a range's two ends rounds in single precision: a draw must still land between
+// them, while every draw the bare formula already put there keeps its value (seeded worlds).
+TEST(Generator, RangeDrawsStayBetweenTheBounds) {
+  const IntRange ints[] = {{500, 500}, {300, 300}, {300, 500}, {-7, -7}, {10, 3}};
+  for (const IntRange& r : ints) {
+    SCOPED_TRACE(toString(r));
+    Generator generator(2024), formula(2024);
+    for (int i = 0; i < 20000; ++i) {
+      const int32_t bare = r.get(formula.get());
+      const int32_t drawn = generator.getRange(r);
+      EXPECT_TRUE(drawn >= std::min(r.min, r.max) && drawn <= std::max(r.min, r.max)) << drawn;
+      if (bare >= std::min(r.min, r.max) && bare <= std::max(r.min, r.max)) ASSERT_EQ(drawn, bare) << "draw " << i;
+    }
+  }
+  const FloatRange floats[] = {{0.3f, 0.3f}, {1.7f, 1.7f}, {0.1f, 0.9f}};
+  for (const FloatRange& r : floats) {
+    SCOPED_TRACE(toString(r));
+    Generator generator(2024), formula(2024);
+    for (int i = 0; i < 20000; ++i) {
+      const float bare = r.get(formula.get());
+      const float drawn = generator.getRange(r);
+      EXPECT_TRUE(drawn >= r.min && drawn <= r.max) << drawn;
+      if (bare >= r.min && bare <= r.max) ASSERT_EQ(drawn, bare) << "draw " << i;
+    }
+  }
+  Generator& instance = Generator::instance();
+  const Generator saved = instance;
+  instance.reset(2024);
+  for (int i = 0; i < 2000; ++i) ASSERT_EQ(Random::getInt(IntRange(500, 500)), 500) << "draw " << i;
+  instance = saved;
+}
+
 TEST(Generator, WeightedPicksByRunningTotal) {
   const int32_t weights[] = {0, 3, 0, 2};
   EXPECT_EQ(keys(histogram([](Generator& g) {

@@ -2,7 +2,30 @@
 
 #include "base/LuaState.h"
 #include "base/stream/DataStream.h"
+#include "core/LuaComponent.h"
 #include "core/PrefabComponent.h"
+#include "core/creature/BehaviorComponent.h"
+#include "core/creature/CombatComponent.h"
+#include "core/creature/EnmityComponent.h"
+#include "core/creature/SpawnerComponent.h"
+#include "core/creature/StatComponent.h"
+#include "core/effect/AnimationComponent.h"
+#include "core/effect/AttachmentComponent.h"
+#include "core/effect/ParticleComponents.h"
+#include "core/effect/SpineComponent.h"
+#include "core/environment/FoliageComponent.h"
+#include "core/item/ItemComponents.h"
+#include "core/machine/MachineComponents.h"
+#include "core/overlay/OverlayComponents.h"
+#include "core/plant/PlantComponent.h"
+#include "core/render/LightComponents.h"
+#include "core/render/PhysicsComponent.h"
+#include "core/render/RenderComponent.h"
+#include "core/render/TransformComponent.h"
+#include "core/transport/FluidComponents.h"
+#include "core/transport/TransportComponents.h"
+#include "core/world/PlacementComponent.h"
+#include "core/world/TileComponent.h"
 #include "scripting/LuaApi.h"
 #include "scripting/Sol.h"
 #include "support/CaptureLog.h"
@@ -49,6 +72,53 @@ TEST_F(EntityLua, ComponentsByNameThroughTheIndexFallback) {
   EXPECT_EQ(lua("return EntityManager.get(5) == nil and Entity.new(5).id == 5 and EntityManager.get(5) == nil"), "true");
   const std::string missing = lua("return Entity.new(9):getPrefab()");
   EXPECT_NE(missing.find("phmap at(): lookup non-existent key"), std::string::npos) << missing;
+}
+
+template <class... Kinds>
+void holdEvery(Entity& entity) {
+  (entity.set(std::make_unique<Kinds>()), ...);
+}
+
+// Every typed getter a script has, on a prototype holding every built-in kind and a script
+// component under "lua": each returns the component of its own kind, and raises the lookup error on
+// an entity without it.
+TEST_F(EntityLua, EveryTypedGetterReachesItsKind) {
+  Entity& everything = prefab("everything");
+  holdEvery<PrefabComponent, TransformComponent, RenderComponent, AnimationComponent, AttachmentComponent, SpineComponent,
+            PhysicsComponent, TileComponent, FoliageComponent, TransportComponent, ParticleComponent, EmitterComponent,
+            LightComponent, OcclusionComponent, IlluminationComponent, CollectorComponent, FluidSinkComponent,
+            FluidSourceComponent, BehaviorComponent, EnmityComponent, ItemComponent, InventoryComponent,
+            DistributorComponent, IndicatorComponent, SpawnerComponent, ResearchComponent, StatComponent,
+            BypassComponent, DispenserComponent, DroppedComponent, DrillComponent, ConsumerComponent, CombatComponent,
+            WellspringComponent, OverlayComponent, ConduitComponent, FabricatorComponent, FarmingComponent,
+            PlantComponent, HusbandryComponent, SplitterComponent, PlacementComponent>(everything);
+  everything.set(std::make_unique<LuaComponent>("lua", LuaComponent::LuaCid, LuaComponent::NotSaved, binding::Table()));
+  ASSERT_EQ(everything.components.size(), 43u);
+  const std::string walk = lua(R"(
+    local names = {'getTransform', 'getRender', 'getAnimation', 'getAttachment', 'getSpine', 'getPhysics', 'getTile',
+      'getFoliage', 'getTransport', 'getParticle', 'getEmitter', 'getLight', 'getOcclusion', 'getIllumination',
+      'getCollector', 'getFluidSink', 'getFluidSource', 'getBehavior', 'getEnmity', 'getItem', 'getInventory',
+      'getDistributor', 'getIndicator', 'getSpawner', 'getResearch', 'getStat', 'getBypass', 'getDispenser',
+      'getDropped', 'getDrill', 'getConsumer', 'getCombat', 'getWellspring', 'getOverlay', 'getConduit',
+      'getFabricator', 'getFarming', 'getPlant', 'getHusbandry', 'getSplitter', 'getPlacement', 'getLua', 'getPrefab'}
+    local e = Prefab.get('everything')
+    local bare = Entity.new(9)
+    local faults = {}
+    for _, name in ipairs(names) do
+      local kind = name:sub(4, 4):lower() .. name:sub(5)
+      if kind == 'stat' then kind = 'stats' end
+      local ok, component = pcall(function() return e[name](e) end)
+      if not ok or component:getType() ~= kind or component:getCid() ~= hash.hash_str32(kind) then
+        faults[#faults + 1] = name .. ': ' .. tostring(component)
+      end
+      local raised, message = pcall(function() return bare[name](bare) end)
+      if raised or not tostring(message):find('phmap at(): lookup non-existent key', 1, true) then
+        faults[#faults + 1] = name .. ' without it: ' .. tostring(message)
+      end
+    end
+    return #names .. ' ' .. table.concat(faults, '; ')
+  )");
+  EXPECT_EQ(walk, "43 ");
 }
 
 TEST_F(EntityLua, TwoLuaObjectsOfOneComponentReachTheSameComponent) {

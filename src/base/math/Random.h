@@ -49,9 +49,11 @@ public:
     const float x = get();
     return numeric::truncToInt32((1.0f - x) * static_cast<float>(min) + (static_cast<float>(max) + 1.0f) * x);
   }
-  // IntRange: r.min to r.max - 1 (r.max only when the draw is 1.0).
-  constexpr int32_t getRange(const IntRange& r) { return r.get(get()); }
-  constexpr float getRange(const FloatRange& r) { return r.get(get()); }
+  // IntRange: r.min to r.max - 1 (r.max only when the draw is 1.0). The single-precision blend can
+  // round just below r.min ({500, 500} gives 499 in about one draw in 28), so the result is held
+  // between the bounds afterwards; a draw that lands inside them is untouched.
+  constexpr int32_t getRange(const IntRange& r) { return between(r, r.get(get())); }
+  constexpr float getRange(const FloatRange& r) { return between(r, r.get(get())); }
 
   constexpr bool getBool() { return numeric::truncToInt32(2.0f * get()) == 0; }
   // trunc(99 * x) < percent: never for 0, percent / 99 for 1 to 98, always from 99 (bar a draw of
@@ -114,6 +116,13 @@ public:
 
 private:
   static constexpr float lerp(float min, float max, float x) { return (1.0f - x) * min + x * max; }
+  // The value held between the range's bounds, whichever is the lower; NaN passes unchanged.
+  template <class T>
+  static constexpr T between(const Range<T>& r, T value) {
+    const T low = r.min < r.max ? r.min : r.max;
+    const T high = r.min < r.max ? r.max : r.min;
+    return value < low ? low : value > high ? high : value;
+  }
 
   uint32_t seed_;
   int32_t position_;

@@ -254,6 +254,9 @@ void exposeComponents(binding::StateView state) {
       .meta(binding::Meta::ToString, [](const DroppedComponent& component) { return toString(component); });
 
   state.usertype<Entity>()
+      .fn("getItem", [](Entity& entity) -> ItemComponent& { return entity.get<ItemComponent>(); })
+      .fn("getInventory", [](Entity& entity) -> InventoryComponent& { return entity.get<InventoryComponent>(); })
+      .fn("getDropped", [](Entity& entity) -> DroppedComponent& { return entity.get<DroppedComponent>(); })
       .fn("addInventory", &addInventory)
       .fn("addItem", &addItem)
       .fn("addDropped", [](Entity& entity) -> DroppedComponent& {

@@ -10,6 +10,7 @@
 #include "core/Prefab.h"
 #include "core/item/LootType.h"
 #include "core/level/Ldtk.h"
+#include "core/transport/TransportComponents.h"
 #include "core/world/TileComponent.h"
 
 #include <fmt/format.h>
@@ -146,11 +147,12 @@ void Reader::readTilesets(const json& defs) {
       const HashedString prefabName = HashString(name);
       if (!Prefab::exists(prefabName)) continue;
       const Entity& prefab = *Prefab::get(prefabName);
-      // Only tile types are recorded: transport ids join when the transport component does.
-      const TileComponent* tile = prefab.find<TileComponent>();
-      if (tile == nullptr) continue;
-      tileEntries_[tileKey(uid, tileId)] =
-          TileEntry{tile->id, directionOf(direction), prefab.contains(hash_str32("foliage"))};
+      // A conveyor or pipe prefab has no tile type: its cell takes the transport tile id instead.
+      uint8_t id = 0;
+      if (const TileComponent* tile = prefab.find<TileComponent>()) id = tile->id;
+      else if (const TransportComponent* transport = prefab.find<TransportComponent>()) id = transport->id;
+      else continue;
+      tileEntries_[tileKey(uid, tileId)] = TileEntry{id, directionOf(direction), prefab.contains(hash_str32("foliage"))};
     }
   }
 }

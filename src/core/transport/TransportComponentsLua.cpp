@@ -280,6 +280,17 @@ void exposeTransportComponents(binding::StateView state) {
       .meta(binding::Meta::ToString, &printed<WellspringComponent>);
 
   state.usertype<Entity>()
+      .fn("getTransport", [](Entity& e) -> TransportComponent& { return e.get<TransportComponent>(); })
+      .fn("getConduit", [](Entity& e) -> ConduitComponent& { return e.get<ConduitComponent>(); })
+      .fn("getBypass", [](Entity& e) -> BypassComponent& { return e.get<BypassComponent>(); })
+      .fn("getSplitter", [](Entity& e) -> SplitterComponent& { return e.get<SplitterComponent>(); })
+      .fn("getCollector", [](Entity& e) -> CollectorComponent& { return e.get<CollectorComponent>(); })
+      .fn("getDispenser", [](Entity& e) -> DispenserComponent& { return e.get<DispenserComponent>(); })
+      .fn("getDistributor", [](Entity& e) -> DistributorComponent& { return e.get<DistributorComponent>(); })
+      .fn("getDrill", [](Entity& e) -> DrillComponent& { return e.get<DrillComponent>(); })
+      .fn("getFluidSink", [](Entity& e) -> FluidSinkComponent& { return e.get<FluidSinkComponent>(); })
+      .fn("getFluidSource", [](Entity& e) -> FluidSourceComponent& { return e.get<FluidSourceComponent>(); })
+      .fn("getWellspring", [](Entity& e) -> WellspringComponent& { return e.get<WellspringComponent>(); })
       .fn("addTransport", &addTransport)
       .fn("addConduit", [](Entity& e) -> ConduitComponent& { return e.set(std::make_unique<ConduitComponent>()); })
       .fn("addBypass", &addBypass)

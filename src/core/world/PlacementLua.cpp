@@ -146,7 +146,9 @@ void lua_expose_usertypes_Placement(binding::StateView state) {
       .fn("canOverlap", &PlacementComponent::canOverlap)
       .fn("isIndestructible", &PlacementComponent::isIndestructible);
 
-  state.usertype<Entity>().fn("addPlacement", &addPlacement);
+  state.usertype<Entity>()
+      .fn("getPlacement", [](Entity& e) -> PlacementComponent& { return e.get<PlacementComponent>(); })
+      .fn("addPlacement", &addPlacement);
 }
 
 }  // namespace torvo

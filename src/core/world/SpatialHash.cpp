@@ -1,5 +1,9 @@
 #include "core/world/SpatialHash.h"
 
+#include "core/Entity.h"
+#include "core/EntityManager.h"
+#include "core/render/RenderComponent.h"
+#include "core/render/TransformComponent.h"
 #include "profiler/Profiler.h"
 
 #include <algorithm>
@@ -42,6 +46,35 @@ SpatialHash::Range SpatialHash::rangeOf(float x, float y, float w, float h) cons
     return static_cast<int32_t>(std::clamp<int64_t>(whole(std::ceil(v / static_cast<float>(size))), 0, limit));
   };
   return {first(x, width), last(x + w, width), first(y, height), last(y + h, height)};
+}
+
+Rect SpatialHash::boxOf(const Entity& entity) {
+  const TransformComponent& transform = entity.get<TransformComponent>();
+  const Rect& bounds = entity.get<RenderComponent>().bounds;
+  return Rect(transform.position.x - transform.origin.x, transform.position.y - transform.origin.y, bounds.width,
+              bounds.height);
+}
+
+void SpatialHash::add(const Entity& entity) { add(entity.id, boxOf(entity)); }
+
+void SpatialHash::remove(const Entity& entity) { remove(entity.id, boxOf(entity)); }
+
+void SpatialHash::populate(std::span<const uint32_t> ids) {
+  profiler::Zone zone("Spatial Populate");
+  addLive(ids);
+}
+
+void SpatialHash::populateAndClear(std::span<const uint32_t> ids) {
+  profiler::Zone zone("Spatial Populate");
+  clear();
+  addLive(ids);
+}
+
+void SpatialHash::addLive(std::span<const uint32_t> ids) {
+  EntityManager& manager = EntityManager::instance();
+  for (uint32_t id : ids) {
+    if (const Entity* entity = manager.get(id)) add(id, boxOf(*entity));
+  }
 }
 
 void SpatialHash::add(uint32_t id, const Rect& box) {

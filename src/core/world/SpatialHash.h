@@ -20,6 +20,8 @@
 
 namespace torvo {
 
+class Entity;
+
 struct SpatialEntry {
   uint32_t id = 0;
   float x = 0, y = 0, w = 0, h = 0;
@@ -30,9 +32,20 @@ public:
   // Throws for a cell size below 1.
   SpatialHash(Vector size, int32_t cellSize);
 
+  // An entity's box: (position - origin) of its transform, sized by its render bounds. Throws the
+  // lookup error when the entity lacks either component.
+  static Rect boxOf(const Entity& entity);
+
   void add(uint32_t id, const Rect& box);
+  void add(const Entity& entity);
   // Removes the first entry with the id from each cell of the box's range.
   void remove(uint32_t id, const Rect& box);
+  // The entity's entries in the cells of its current box; entries of an older box elsewhere stay.
+  void remove(const Entity& entity);
+  // Adds each live entity of the list by its box; ids of entities that are gone are passed over.
+  void populate(std::span<const uint32_t> ids);
+  // clear, then populate.
+  void populateAndClear(std::span<const uint32_t> ids);
   // Empties every cell; the cells keep their capacity.
   void clear();
   // Appends every cell of `other` (of the same dimensions) to the same cell of this hash.
@@ -52,6 +65,8 @@ public:
   int32_t size = 0;
 
 private:
+  void addLive(std::span<const uint32_t> ids);
+
   struct Range {
     int32_t c0, c1, r0, r1;  // end exclusive
   };

@@ -167,7 +167,9 @@ void lua_expose_usertypes_TileMap(binding::StateView state) {
   componentType<TileComponent>(state, "TileComponent")
       .field("id", &TileComponent::id)
       .meta(binding::Meta::ToString, &printed<TileComponent>);
-  state.usertype<Entity>().fn("addTile", &addTile);
+  state.usertype<Entity>()
+      .fn("getTile", [](Entity& e) -> TileComponent& { return e.get<TileComponent>(); })
+      .fn("addTile", &addTile);
 
   registerCollisionForms(state);
 }
@@ -178,7 +180,11 @@ void lua_expose_usertypes_SpatialHash(binding::StateView state) {
       .readonly("width", &SpatialHash::width)
       .readonly("height", &SpatialHash::height)
       .readonly("size", &SpatialHash::size)
-      .fn("add", &SpatialHash::add)
+      .fn("add", binding::resolve<void(const Entity&)>(&SpatialHash::add),
+          binding::resolve<void(uint32_t, const Rect&)>(&SpatialHash::add))
+      .fn("remove", binding::resolve<void(const Entity&)>(&SpatialHash::remove))
+      .fn("populate", [](SpatialHash& hash, const std::vector<uint32_t>& ids) { hash.populate(ids); })
+      .fn("populateAndClear", [](SpatialHash& hash, const std::vector<uint32_t>& ids) { hash.populateAndClear(ids); })
       .fn("clear", &SpatialHash::clear)
       .fn("merge", &SpatialHash::merge)
       .fn("query", &SpatialHash::query)

@@ -57,21 +57,10 @@ void LightingLayer::initializeExplored() {
   }
 }
 
-Rect LightingLayer::boxOf(const Entity& entity) const {
-  const TransformComponent& transform = entity.get<TransformComponent>();
-  const RenderComponent& render = entity.get<RenderComponent>();
-  return Rect(transform.position.x - transform.origin.x, transform.position.y - transform.origin.y, render.bounds.width,
-              render.bounds.height);
-}
-
 void LightingLayer::update(FrameTime) {
   if (!enabled_) return;
   profiler::Zone zone("LightingLayer update");
-  EntityManager& manager = EntityManager::instance();
-  spatial_.clear();
-  for (uint32_t id : entities) {
-    if (const Entity* entity = manager.get(id)) spatial_.add(id, boxOf(*entity));
-  }
+  spatial_.populateAndClear(entities);
   if (explored.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_)) return;
   // An origin outside the world has nothing to flood from.
   if (origin.x < 0 || origin.y < 0 || origin.x >= width_ || origin.y >= height_) return;
@@ -118,7 +107,7 @@ void LightingLayer::add(Entity& entity) {
 
 void LightingLayer::remove(Entity& entity) {
   std::erase(entities, entity.id);
-  if (entity.has<TransformComponent>() && entity.has<RenderComponent>()) spatial_.remove(entity.id, boxOf(entity));
+  if (entity.has<TransformComponent>() && entity.has<RenderComponent>()) spatial_.remove(entity);
   if (const OcclusionComponent* occlusion = entity.find<OcclusionComponent>()) {
     const TileRect& a = occlusion->area;
     for (int32_t y = a.y; y < a.y + a.height; ++y) {

@@ -109,7 +109,6 @@ private:
   void spread(std::vector<int32_t>& grid);
   void addColor(const std::vector<int32_t>& levels, uint32_t color);
   void flood(std::vector<uint32_t>& queue);
-  Rect boxOf(const Entity& entity) const;
   void createTexture();
   void setupMaterials(Renderer& renderer);
   void addLayers(Renderer& renderer);

@@ -1,7 +1,6 @@
 #include "ui/screens/Dialogue.h"
 
 #include "base/Utf8.h"
-#include "base/log/Log.h"
 #include "core/image/Atlases.h"
 #include "core/locale/Locale.h"
 #include "system/render/Renderer.h"
@@ -14,6 +13,8 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace torvo {
@@ -23,18 +24,37 @@ namespace {
 constexpr float StageMilliseconds = 100.0f;
 constexpr std::array<PixelVector, 8> ShakeSteps{{{0, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {0, -1}, {-1, -1}, {1, 0}}};
 
-// A markup argument read as an integer in `base`, leading blanks and trailing text ignored; empty
+// A markup argument as plain text: characters beyond ASCII can be no digit.
+std::string markupText(std::u32string_view argument) {
+  std::string text;
+  for (char32_t c : argument) text.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  return text;
+}
+
+// A colour argument read as a hexadecimal integer, leading blanks and trailing text ignored; empty
 // when it holds no number or one out of range.
-std::optional<int32_t> markupNumber(std::u32string_view argument, int base) {
-  std::string digits;
-  for (char32_t c : argument) digits.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+std::optional<int32_t> markupColour(std::u32string_view argument) {
+  const std::string digits = markupText(argument);
   const char* first = digits.data();
   const char* last = digits.data() + digits.size();
   while (first != last && std::isspace(static_cast<unsigned char>(*first))) ++first;
   int32_t value = 0;
-  const auto [end, error] = std::from_chars(first, last, value, base);
+  const auto [end, error] = std::from_chars(first, last, value, 16);
   if (error != std::errc() || end == first) return std::nullopt;
   return value;
+}
+
+// A size, delay or pause argument as a decimal integer (leading blanks and a sign allowed, trailing
+// text ignored). A bad one is the script's fault: it raises to the caller of showText, with the
+// glyphs laid out so far kept.
+int32_t markupNumber(std::u32string_view argument) {
+  try {
+    return std::stoi(markupText(argument));
+  } catch (const std::invalid_argument&) {
+    throw std::invalid_argument("invalid stoi argument");
+  } catch (const std::out_of_range&) {
+    throw std::out_of_range("stoi argument out of range");
+  }
 }
 
 // A text with one font at one size: what glyph metrics are asked of.
@@ -139,7 +159,7 @@ void Dialogue::layOut() {
   auto pickFace = [&] {
     face = isBold && isItalic ? italicBold.resource : isBold ? bold.resource : isItalic ? italic.resource : font.resource;
   };
-  // One tag, without its brackets. A bad number is that tag's error alone.
+  // One tag, without its brackets.
   auto applyTag = [&](std::u32string_view tag) {
     if (tag.empty()) return;
     if (tag[0] == U'/') {
@@ -155,31 +175,18 @@ void Dialogue::layOut() {
       return;
     }
     const std::u32string_view argument = tag.substr(1);
-    auto number = [&]() -> std::optional<int32_t> {
-      std::optional<int32_t> value = markupNumber(argument, 10);
-      if (!value) {
-        std::string shown;
-        for (char32_t c : tag) utf8::append(shown, c);
-        LOG_WARN << "Dialogue " << getName() << ": the markup [" << shown << "] needs a whole number";
-      }
-      return value;
-    };
     switch (tag[0]) {
       case U'!': shake = true; break;
       case U'#': {
-        const auto value = static_cast<uint32_t>(markupNumber(argument, 16).value_or(0));
+        const auto value = static_cast<uint32_t>(markupColour(argument).value_or(0));
         color = Color(static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value), 255);
         break;
       }
       case U'$':
-        if (auto n = number()) size = static_cast<uint32_t>(static_cast<int32_t>(textScale * static_cast<float>(*n)));
+        size = static_cast<uint32_t>(static_cast<int32_t>(textScale * static_cast<float>(markupNumber(argument))));
         break;
-      case U'&':
-        if (auto n = number()) revealDelay = *n;
-        break;
-      case U'.':
-        if (auto n = number()) pause = *n;
-        break;
+      case U'&': revealDelay = markupNumber(argument); break;
+      case U'.': pause = markupNumber(argument); break;
       case U'b': isBold = true; pickFace(); break;
       case U'i': isItalic = true; pickFace(); break;
       default: break;

@@ -43,7 +43,10 @@ public:
   static HashedString typeName();
   HashedString getTypeName() const override { return typeName(); }
 
-  // Lays out the localized text of `key` and replays the box's growth (from stage 2 at most).
+  // Lays out the localized text of `key` and replays the box's growth (from stage 2 at most). A
+  // size, delay or pause tag whose number does not parse throws std::invalid_argument ("invalid stoi
+  // argument"), one out of range std::out_of_range ("stoi argument out of range"); the glyphs before
+  // the tag stay laid out.
   void showText(const std::string& key);
   // Restarts the opening animation.
   void open();

@@ -1,6 +1,7 @@
 #include "LevelFixture.h"
 
 #include "core/item/LootType.h"
+#include "core/transport/TransportComponents.h"
 
 #include <variant>
 
@@ -177,6 +178,41 @@ TEST_F(LevelTest, DirectionNamesStartTwoCharactersAfterTheComma) {
     ASSERT_EQ(world.levels[0]->ground.tiles.size(), 1u) << c.data;
     EXPECT_EQ(world.levels[0]->ground.tiles[0].id, brick) << c.data;
     EXPECT_EQ(world.levels[0]->ground.tiles[0].direction, c.direction) << c.data;
+  }
+}
+
+// Conveyors and pipes are prefabs with a transport component and no tile type: their cells carry
+// the transport tile id. A prefab with a tile type keeps that; one with neither names nothing.
+TEST_F(LevelTest, TransportPrefabsRecordTheirTransportId) {
+  prefab("transport.conveyor").set(std::make_unique<TransportComponent>()).id = 5;
+  prefab("transport.pipe").set(std::make_unique<TransportComponent>()).id = 9;
+  prefab("tile.brick").set(std::make_unique<TransportComponent>()).id = 7;
+  prefab("decor.lamp");
+  json file = fileJson({levelJson(7, "Cave", levelFields(),
+                                  {tilesLayer("Transport", {gridTile(4, 0, 0), gridTile(5, 16, 0), gridTile(6, 32, 0)})})});
+  json& customData = file["defs"]["tilesets"][0]["customData"];
+  customData.push_back({{"tileId", 4}, {"data", "transport.conveyor, right"}});
+  customData.push_back({{"tileId", 5}, {"data", "transport.pipe"}});
+  customData.push_back({{"tileId", 6}, {"data", "tile.brick, down"}});
+  customData.push_back({{"tileId", 7}, {"data", "decor.lamp"}});
+  const LdtkWorld world = read(file);
+  const std::vector<LdtkTile>& tiles = world.levels.at(0)->transport.tiles;
+  ASSERT_EQ(tiles.size(), 3u);
+  EXPECT_EQ(tiles[0].id, 5);
+  EXPECT_EQ(tiles[0].direction, 1);
+  EXPECT_EQ(tiles[0].position, TileVector(0, 0));
+  EXPECT_FALSE(tiles[0].isFoliage);
+  EXPECT_EQ(tiles[1].id, 9);
+  EXPECT_EQ(tiles[1].direction, 4);
+  EXPECT_EQ(tiles[2].id, brick) << "the tile type comes first";
+  EXPECT_EQ(tiles[2].direction, 2);
+
+  file["levels"][0]["layerInstances"][0]["gridTiles"].push_back(gridTile(7, 48, 0));
+  try {
+    read(file);
+    ADD_FAILURE() << "a prefab with neither kind gave the tile an entry";
+  } catch (const std::exception& error) {
+    EXPECT_NE(std::string(error.what()).find("tile 7 of tileset 1 has no custom data"), std::string::npos) << error.what();
   }
 }
 

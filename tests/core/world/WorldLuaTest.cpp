@@ -1,6 +1,8 @@
 #include "../ScriptWorld.h"
 #include "TileFixture.h"
 
+#include "core/render/RenderComponent.h"
+#include "core/render/TransformComponent.h"
 #include "system/world/TileMapManager.h"
 
 namespace torvo::test {
@@ -67,6 +69,44 @@ TEST_F(WorldLua, TheRecordsReadAsTheyShould) {
                 "local q = h:query(Rect.new(0, 0, 320, 320)) "
                 "return table.concat({ h.width, #q, q[1], #h:queryCulled(Vector.new(10, 10), 0) }, ' ')"),
             "10 1 7 1");
+}
+
+// Entities go into a script's hash by their box: (position - origin) of the transform, sized by the
+// render bounds. Each case lists what the culled query of a 1-pixel probe finds.
+TEST_F(WorldLua, SpatialHashTakesEntitiesByTheirBox) {
+  Entity& proto = prefab("crate");
+  TransformComponent& transform = proto.set(std::make_unique<TransformComponent>());
+  transform.origin = Vector(8, 8);
+  proto.set(std::make_unique<RenderComponent>()).bounds = Rect(500, 500, 20, 10);
+  const uint32_t a = manager().create(proto, 0, Vector(100, 60), false)->id;  // box (92, 52, 20, 10)
+  const uint32_t b = manager().create(proto, 0, Vector(200, 200), false)->id;
+  Entity& bare = prefab("marker");
+  bare.set(std::make_unique<TransformComponent>());
+  const uint32_t c = manager().create(bare, 0, Vector(10, 10), false)->id;
+  lua("a, b, c = " + std::to_string(a) + ", " + std::to_string(b) + ", " + std::to_string(c) +
+      " h = SpatialHash.new(Vector.new(320, 320), 32) "
+      "function probe(x, y) return table.concat(h:queryCulled(Rect.new(x, y, 1, 1)), ',') end "
+      "function all() return table.concat(h:query(Rect.new(0, 0, 320, 320)), ',') end");
+  const std::string ids = std::to_string(a) + "," + std::to_string(b);
+  struct Case {
+    const char* code;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"h:add(EntityManager.get(a)) return probe(92, 52) .. '|' .. probe(111, 61) .. '|' .. probe(112, 52) .. '|' .. "
+       "probe(91, 52)",
+       std::to_string(a) + "|" + std::to_string(a) + "||"},
+      {"h:remove(EntityManager.get(a)) return all()", ""},
+      {"h:populate({a, b, 4000}) h:populate({b}) return all()", ids + "," + std::to_string(b)},
+      {"h:populateAndClear({b, a}) return all()", ids},
+      {"h:add(7, Rect.new(0, 0, 4, 4)) return probe(1, 1)", "7"},
+  };
+  for (const Case& test : cases) EXPECT_EQ(lua(test.code), test.expected) << test.code;
+  for (const char* use : {"h:add(EntityManager.get(c))", "h:remove(EntityManager.get(c))", "h:populate({c})",
+                          "h:populateAndClear({a, c})"}) {
+    EXPECT_NE(lua(use).find("phmap at(): lookup non-existent key"), std::string::npos) << use << ": " << lua(use);
+  }
+  lua("h = nil probe = nil all = nil a = nil b = nil c = nil");
 }
 
 TEST_F(WorldLua, ManagedMapsRotateEachFrameAndLeaveTheListWhenCollected) {

@@ -119,16 +119,36 @@ TEST_F(Dialogues, MarkupShapesTheGlyphs) {
   }
 }
 
-// A malformed number is that tag's error alone: logged, and the text is laid out without it.
-TEST_F(Dialogues, AMalformedNumberIsLoggedAndSkipped) {
-  for (const char* text : {"[&x]ab", "[.99999999999]ab", "[$]ab"}) {
-    CaptureLog log(log::Warn);
-    speech->showText(text);
-    EXPECT_EQ(values(), "ab") << text;
-    EXPECT_EQ(speech->getGlyphs()[0].delay, 30) << text;
-    ASSERT_EQ(log.lines.size(), 1u) << text;
-    EXPECT_NE(log.lines[0].text.find("needs a whole number"), std::string::npos) << log.lines[0].text;
+// A size, delay or pause whose number does not read is the calling script's error, raised from
+// showText; the glyphs laid out before the tag stay. Numbers read as decimal integers do: leading
+// blanks, a sign and trailing text are allowed.
+TEST_F(Dialogues, ABadMarkupNumberRaisesToTheScript) {
+  struct Case {
+    const char* text;
+    const char* error;
+    const char* glyphs;
+  };
+  const Case cases[] = {
+      {"ab[$zz]cd", "invalid stoi argument", "ab"},
+      {"a[&..]b", "invalid stoi argument", "a"},
+      {"[...]ab", "invalid stoi argument", ""},
+      {"x y[$]z", "invalid stoi argument", "xy"},
+      {"xy[.99999999999]z", "stoi argument out of range", "xy"},
+      {"q[&-2147483649]r", "stoi argument out of range", "q"},
+      {"[& +12ms]a[.-7 x]b[$ 8]c", "", "abc"},
+  };
+  ui::setTextScale(1.0f);
+  for (const Case& c : cases) {
+    const std::string result = runLua(
+        luaState(), std::string("local ok, e = pcall(function() UIManager.getDialogue('speech'):showText([==[") + c.text +
+                        "]==]) end) return ok and '' or tostring(e)");
+    if (*c.error == 0) EXPECT_EQ(result, "") << c.text;
+    else EXPECT_NE(result.find(c.error), std::string::npos) << c.text << ": " << result;
+    EXPECT_EQ(values(), c.glyphs) << c.text;
   }
+  EXPECT_EQ(speech->getGlyphs()[0].delay, 12);
+  EXPECT_EQ(speech->getGlyphs()[1].delay, 5);
+  EXPECT_EQ(speech->getGlyphs()[2].text.size, 8u);
 }
 
 TEST_F(Dialogues, TheBoxOpensInStagesAndThenRevealsTheText) {

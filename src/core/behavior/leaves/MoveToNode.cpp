@@ -203,7 +203,7 @@ BehaviorStatus MoveToNode::update(FrameTime frameTime, BehaviorData& data) {
   switch (movement) {
     case MovementType::WalkJump: yielded = walk(step, true, target); break;
     case MovementType::Walk: yielded = walk(step, false, target); break;
-    case MovementType::Fly: yielded = fly(step, target); break;
+    case MovementType::Fly: yielded = fly(step, c, target); break;
     case MovementType::None: break;
   }
   if (yielded) return *yielded;
@@ -404,7 +404,7 @@ TerrainScan MoveToNode::scanTerrain(Step& step, const Vector& target) const {
   return scan;
 }
 
-std::optional<BehaviorStatus> MoveToNode::fly(Step& step, const Vector& target) const {
+std::optional<BehaviorStatus> MoveToNode::fly(Step& step, const Vector& center, const Vector& target) const {
   Entity& owner = step.owner;
   State& state = *step.state;
   TransformComponent& transform = step.transform();
@@ -420,9 +420,9 @@ std::optional<BehaviorStatus> MoveToNode::fly(Step& step, const Vector& target) 
   }
   if (!state.phaseTimer.expired()) return std::nullopt;
 
-  const float a = std::atan2(target.y - p.y, target.x - p.x);
+  const float a = std::atan2(target.y - center.y, target.x - center.x);
   state.push = Vector(std::cos(a) * acceleration.x, std::sin(a) * acceleration.y);
-  showLine(p, target, AimColor, 1000);
+  showLine(center, target, AimColor, 1000);
   if (body.collision != 0 && canDestroyBlocks) {
     if (step.world() == nullptr) return BehaviorStatus::Failure;
     const TileMap* map = step.map();

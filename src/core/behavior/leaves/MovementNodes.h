@@ -92,7 +92,9 @@ private:
   struct Step;
   std::optional<BehaviorStatus> walk(Step& step, bool jumpingAllowed, const Vector& target);
   TerrainScan scanTerrain(Step& step, const Vector& target) const;
-  std::optional<BehaviorStatus> fly(Step& step, const Vector& target) const;
+  // Aims from `center`, the point arrival is measured from: aiming the body's corner at the target
+  // would carry the centre past it.
+  std::optional<BehaviorStatus> fly(Step& step, const Vector& center, const Vector& target) const;
   bool tryDetour(Step& step, const TileMap& map, float offset) const;
 };
 

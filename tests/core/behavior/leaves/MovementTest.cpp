@@ -175,6 +175,29 @@ TEST_F(Movement, ArrivalAndTimeout) {
   EXPECT_THROW(lost.tick(), std::bad_cast);
 }
 
+// A flyer aims its centre at the destination, the point its arrival is measured from: a 16 x 16
+// flyer heading up and to the right, where its corner is 11 pixels off the centre's line, arrives
+// within a radius of 8 instead of passing by and turning back forever.
+TEST_F(Movement, AFlyerArrivesWithItsCentre) {
+  Entity& flyer = this->creature({100, 100});  // centre (108, 108)
+  flyer.get<PhysicsComponent>().gravityScale = 0;
+  auto& tree = run(make<MoveToNode>("MoveToNode.new('fly', {movement = MovementType.Fly, acceptableRadius = 8, "
+                                    "acceleration = Vector.new(0.5, 0.5), speed = Vector.new(4, 4)})"),
+                   flyer);
+  const Vector destination(268, -52 + 108);  // 160 right and 52 up of the centre
+  tree.data.setAs(Destination, destination);
+  S status = S::Running;
+  int steps = 0;
+  while (status == S::Running && steps < 300) {
+    status = step(tree);
+    ++steps;
+  }
+  const Vector center = position(flyer) + Vector(8, 8);
+  EXPECT_EQ(status, S::Success) << "after " << steps << " steps, " << std::hypot(center.x - destination.x, center.y - destination.y)
+                                << " pixels away";
+  EXPECT_LE(std::hypot(center.x - destination.x, center.y - destination.y), 8.5f);
+}
+
 TEST_F(Movement, PathLeavesSetDestinationAndDirection) {
   Entity& creature = this->creature({100, 144});  // centre (108, 152)
   Entity& other = this->creature({40, 144});
