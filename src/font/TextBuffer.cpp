@@ -41,6 +41,10 @@ void TextMetrics::appendText(FontHandle font, std::string_view text) {
 
 namespace {
 
+namespace state = gpu::state;
+constexpr uint64_t TextBlend =
+    state::blendFuncSeparate(state::BlendSrcAlpha, state::BlendInvSrcAlpha, state::BlendOne, state::BlendInvSrcAlpha);
+
 struct Style {
   uint32_t textColor = 0xFFFFFFFF;
   float outlineWidth = 0;
@@ -225,7 +229,8 @@ void TextBufferManager::submitTextBuffer(TextBufferHandle handle, gpu::ViewId vi
     gpu::setTexture(0, shaders.atlas, atlas, field ? gpu::sampler::UvwClamp : gpu::sampler::UvwClamp | gpu::sampler::Point);
     gpu::setVertexBuffer(shaders.quad);
     gpu::setInstanceDataBuffer(&instances);
-    gpu::setState(gpu::state::WriteRgb | gpu::state::WriteA | gpu::state::BlendAlpha | gpu::state::PrimitiveTriStrip);
+    // Alpha adds up as coverage, as for sprites: the target keeps the text premultiplied.
+    gpu::setState(gpu::state::WriteRgb | gpu::state::WriteA | TextBlend | gpu::state::PrimitiveTriStrip);
     gpu::submit(view, shaders.program, depth);
   }
 }

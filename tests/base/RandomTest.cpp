@@ -136,31 +136,27 @@ TEST(Generator, RangesOfOrdinaryDraws) {
   EXPECT_NEAR(coin.at(1), 50000, 600);
 }
 
-// The blend of a range's two ends rounds in single precision: a draw must still land between
-// them, while every draw the bare formula already put there keeps its value (seeded worlds).
+// Draws of a range from a fixed seed: each lies between the bounds, and every draw the bare formula
+// already put there keeps its value (so seeded worlds stay as they were).
+template <class T>
+void expectDrawsBetween(const Range<T>& r) {
+  SCOPED_TRACE(toString(r));
+  const T low = std::min(r.min, r.max);
+  const T high = std::max(r.min, r.max);
+  Generator generator(2024), formula(2024);
+  for (int i = 0; i < 20000; ++i) {
+    const T bare = r.get(formula.get());
+    const T drawn = generator.getRange(r);
+    EXPECT_TRUE(drawn >= low && drawn <= high) << drawn;
+    if (bare >= low && bare <= high) ASSERT_EQ(drawn, bare) << "draw " << i;
+  }
+}
+
+// The blend of a range's two ends rounds in single precision ({500, 500} gave 499 in one draw of 28).
 TEST(Generator, RangeDrawsStayBetweenTheBounds) {
-  const IntRange ints[] = {{500, 500}, {300, 300}, {300, 500}, {-7, -7}, {10, 3}};
-  for (const IntRange& r : ints) {
-    SCOPED_TRACE(toString(r));
-    Generator generator(2024), formula(2024);
-    for (int i = 0; i < 20000; ++i) {
-      const int32_t bare = r.get(formula.get());
-      const int32_t drawn = generator.getRange(r);
-      EXPECT_TRUE(drawn >= std::min(r.min, r.max) && drawn <= std::max(r.min, r.max)) << drawn;
-      if (bare >= std::min(r.min, r.max) && bare <= std::max(r.min, r.max)) ASSERT_EQ(drawn, bare) << "draw " << i;
-    }
-  }
-  const FloatRange floats[] = {{0.3f, 0.3f}, {1.7f, 1.7f}, {0.1f, 0.9f}};
-  for (const FloatRange& r : floats) {
-    SCOPED_TRACE(toString(r));
-    Generator generator(2024), formula(2024);
-    for (int i = 0; i < 20000; ++i) {
-      const float bare = r.get(formula.get());
-      const float drawn = generator.getRange(r);
-      EXPECT_TRUE(drawn >= r.min && drawn <= r.max) << drawn;
-      if (bare >= r.min && bare <= r.max) ASSERT_EQ(drawn, bare) << "draw " << i;
-    }
-  }
+  for (const IntRange& r : {IntRange(500, 500), IntRange(300, 300), IntRange(300, 500), IntRange(-7, -7), IntRange(10, 3)})
+    expectDrawsBetween(r);
+  for (const FloatRange& r : {FloatRange(0.3f, 0.3f), FloatRange(1.7f, 1.7f), FloatRange(0.1f, 0.9f)}) expectDrawsBetween(r);
   Generator& instance = Generator::instance();
   const Generator saved = instance;
   instance.reset(2024);

@@ -1,12 +1,16 @@
 local ____lualib = require("lualib_bundle")
 local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
-__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 8,["6"] = 9,["7"] = 10,["8"] = 11,["9"] = 12,["10"] = 13,["11"] = 13,["13"] = 14,["14"] = 15,["15"] = 16,["16"] = 8,["17"] = 19,["18"] = 20,["19"] = 21,["20"] = 21,["21"] = 21,["22"] = 21,["23"] = 21,["24"] = 21,["25"] = 21,["26"] = 22,["27"] = 22,["28"] = 22,["29"] = 22,["30"] = 22,["31"] = 22,["32"] = 22,["33"] = 23,["34"] = 23,["35"] = 23,["36"] = 23,["37"] = 23,["38"] = 23,["39"] = 23,["40"] = 24,["41"] = 25,["42"] = 28,["43"] = 32,["44"] = 33,["45"] = 33,["47"] = 34,["48"] = 32,["49"] = 37,["50"] = 37,["51"] = 37,["52"] = 37,["53"] = 37,["54"] = 41,["55"] = 41,["56"] = 41,["57"] = 41,["58"] = 41,["59"] = 46,["60"] = 46,["61"] = 46,["62"] = 46,["63"] = 46,["64"] = 50,["65"] = 50,["66"] = 50,["67"] = 50,["68"] = 50,["69"] = 53,["70"] = 53,["71"] = 53,["73"] = 54,["74"] = 55,["75"] = 56,["76"] = 57,["77"] = 57,["79"] = 58,["80"] = 59,["81"] = 60,["82"] = 53,["83"] = 63,["84"] = 64,["85"] = 65,["86"] = 66,["87"] = 67,["88"] = 68,["89"] = 68,["90"] = 68,["91"] = 68,["92"] = 68,["93"] = 68,["94"] = 68,["95"] = 68,["96"] = 76,["97"] = 77,["98"] = 78,["99"] = 79,["100"] = 79,["101"] = 79,["102"] = 79,["103"] = 82,["104"] = 82,["105"] = 82,["106"] = 82,["107"] = 82,["108"] = 82,["109"] = 79,["110"] = 79,["111"] = 79});
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 11,["6"] = 18,["7"] = 18,["8"] = 18,["10"] = 19,["11"] = 20,["12"] = 21,["13"] = 22,["14"] = 23,["15"] = 23,["17"] = 24,["18"] = 25,["19"] = 26,["20"] = 18,["21"] = 29,["22"] = 30,["23"] = 31,["24"] = 31,["25"] = 31,["26"] = 31,["27"] = 31,["28"] = 31,["29"] = 31,["30"] = 32,["31"] = 32,["32"] = 32,["33"] = 32,["34"] = 32,["35"] = 32,["36"] = 32,["37"] = 33,["38"] = 33,["39"] = 33,["40"] = 33,["41"] = 33,["42"] = 33,["43"] = 33,["44"] = 34,["45"] = 35,["46"] = 39,["47"] = 39,["48"] = 39,["49"] = 39,["50"] = 39,["51"] = 39,["52"] = 39,["53"] = 39,["54"] = 43,["55"] = 44,["56"] = 44,["58"] = 45,["59"] = 43,["60"] = 48,["61"] = 48,["62"] = 48,["63"] = 48,["64"] = 48,["65"] = 52,["66"] = 52,["67"] = 52,["68"] = 52,["69"] = 52,["70"] = 57,["71"] = 57,["72"] = 57,["73"] = 57,["74"] = 57,["75"] = 61,["76"] = 61,["77"] = 61,["78"] = 61,["79"] = 61,["80"] = 64,["81"] = 64,["82"] = 64,["84"] = 65,["85"] = 66,["86"] = 67,["87"] = 68,["88"] = 68,["90"] = 69,["91"] = 70,["92"] = 71,["93"] = 64,["94"] = 74,["95"] = 75,["96"] = 76,["97"] = 77,["98"] = 78,["99"] = 79,["100"] = 79,["101"] = 79,["102"] = 79,["103"] = 79,["104"] = 79,["105"] = 79,["106"] = 79,["107"] = 87,["108"] = 88,["109"] = 89,["110"] = 90,["111"] = 90,["112"] = 90,["113"] = 90,["114"] = 93,["115"] = 93,["116"] = 93,["117"] = 93,["118"] = 93,["119"] = 93,["120"] = 90,["121"] = 90,["122"] = 90});
 local ____exports = {}
-local function material(self, name, vertex, fragment, primitive)
+local Over = render.STATE_BLEND_FUNC_SEPARATE(render.STATE_BLEND_SRC_ALPHA, render.STATE_BLEND_INV_SRC_ALPHA, render.STATE_BLEND_ONE, render.STATE_BLEND_INV_SRC_ALPHA)
+local function material(self, name, vertex, fragment, primitive, blend)
+    if blend == nil then
+        blend = Over
+    end
     local m = Renderer.createMaterial(name)
     m:addState(render.STATE_WRITE_RGB)
     m:addState(render.STATE_WRITE_A)
-    m:addState(render.STATE_BLEND_ALPHA)
+    m:addState(blend)
     if primitive ~= nil then
         m:addState(primitive)
     end
@@ -39,7 +43,14 @@ material(
 )
 material(nil, "tile", "tile.vert", "tile.frag")
 material(nil, "tile_illum", "tile.vert", "tile_illum.frag")
-material(nil, "fullscreen", "fullscreen.vert", "sprite.frag")
+material(
+    nil,
+    "fullscreen",
+    "sprite.vert",
+    "sprite.frag",
+    nil,
+    render.STATE_BLEND_NORMAL
+)
 local function uniforms(self, m, list)
     for name in pairs(list) do
         m:addUniform(name, list[name])
@@ -82,7 +93,7 @@ local function fullscreen(self, name, fragment, list, blend)
 end
 local S = UniformType.Sampler
 local V = UniformType.Vec4
-fullscreen(nil, "bloom", "bloom.frag", {main_texture = S, main_depth = S, illum_depth = S})
+fullscreen(nil, "bloom", "copy.frag", {main_texture = S, main_depth = S, illum_depth = S})
 fullscreen(nil, "vertical_blur", "vertical_blur.frag", {texelSize = V})
 fullscreen(nil, "horizontal_blur", "horizontal_blur.frag", {texelSize = V})
 fullscreen(nil, "apply_lighting", "apply_lighting.frag", {

@@ -2,7 +2,7 @@
 // The scene times the light of its tile. s_texture is the light grid ("lighting_target", one texel
 // a tile, row 0 the window's top; colour the light's, alpha its level); lightingData places the
 // view in it: xy the view's top-left and zw its size, in texture units. What glows by itself (the
-// Illum pass) is lit at least that much.
+// Illum pass, premultiplied by its alpha like every pass target) is lit at least that much.
 in vec2 v_texcoord;
 uniform sampler2D s_texture;
 uniform sampler2D main_texture;
@@ -17,5 +17,5 @@ void main() {
   vec3 level = texel.rgb * texel.a;
   vec4 scene = texture(main_texture, v_texcoord);
   vec4 illum = texture(illum_texture, v_texcoord);
-  fragColor = vec4(scene.rgb * clamp(level + illum.rgb * illum.a, 0.0, 1.0), scene.a);
+  fragColor = vec4(scene.rgb * clamp(level + illum.rgb, 0.0, 1.0), scene.a);
 }

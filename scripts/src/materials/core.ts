@@ -1,15 +1,25 @@
 // The materials the engine draws with by name: sprites, the three outline shapes, the composite
-// of the pass targets and the tiles. Every one blends by alpha without a depth test: the renderer
-// sorts what a layer queued from back to front itself.
+// of the pass targets and the tiles. None tests depth: the renderer sorts what a layer queued from
+// back to front itself.
 
 /** Uniform names and their kinds (`UniformType`), added to a material in table order. */
 type Uniforms = Record<string, number>;
 
-function material(name: string, vertex: string, fragment: string, primitive?: number): any {
+// Colours blend by their alpha, while alpha itself adds up as coverage: a target cleared to
+// nothing then holds its picture premultiplied by alpha, so that what was drawn at half strength
+// keeps half strength when the target is laid over the next one (see "fullscreen").
+const Over = render.STATE_BLEND_FUNC_SEPARATE(
+    render.STATE_BLEND_SRC_ALPHA,
+    render.STATE_BLEND_INV_SRC_ALPHA,
+    render.STATE_BLEND_ONE,
+    render.STATE_BLEND_INV_SRC_ALPHA,
+);
+
+function material(name: string, vertex: string, fragment: string, primitive?: number, blend: number = Over): any {
     const m = Renderer.createMaterial(name);
     m.addState(render.STATE_WRITE_RGB);
     m.addState(render.STATE_WRITE_A);
-    m.addState(render.STATE_BLEND_ALPHA);
+    m.addState(blend);
     if (primitive !== undefined) m.addState(primitive);
     m.setVertexShader(vertex);
     m.setFragmentShader(fragment);
@@ -24,8 +34,9 @@ material("circle", "circle.vert", "shape.frag", render.STATE_PT_LINES);
 material("tile", "tile.vert", "tile.frag");
 material("tile_illum", "tile.vert", "tile_illum.frag");
 
-// The pass targets, drawn onto the back buffer as sprites of their regions.
-material("fullscreen", "fullscreen.vert", "sprite.frag");
+// A render target drawn as a sprite: the pass targets onto the back buffer, a scroll area's
+// content onto the UI. Its colours are premultiplied already.
+material("fullscreen", "sprite.vert", "sprite.frag", undefined, render.STATE_BLEND_NORMAL);
 
 // The world's drawing layers: lighting, backdrop, sky and the realm map. The engine sets their
 // uniforms and samplers by name, so each is added here first.
@@ -62,7 +73,7 @@ function fullscreen(name: string, fragment: string, list: Uniforms = {}, blend?:
 
 const S = UniformType.Sampler;
 const V = UniformType.Vec4;
-fullscreen("bloom", "bloom.frag", { main_texture: S, main_depth: S, illum_depth: S });
+fullscreen("bloom", "copy.frag", { main_texture: S, main_depth: S, illum_depth: S });
 fullscreen("vertical_blur", "vertical_blur.frag", { texelSize: V });
 fullscreen("horizontal_blur", "horizontal_blur.frag", { texelSize: V });
 fullscreen("apply_lighting", "apply_lighting.frag", {

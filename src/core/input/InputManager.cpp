@@ -1,6 +1,7 @@
 #include "core/input/InputManager.h"
 
 #include "base/Module.h"
+#include "system/render/Renderer.h"
 
 #include <SDL2/SDL.h>
 
@@ -108,8 +109,14 @@ Vector InputManager::getMousePosition() {
   return Vector(static_cast<float>(x), static_cast<float>(y));
 }
 
-// The game has one window, the one that has the mouse; without one nothing moves.
-void InputManager::warpMouse(const PixelVector& position) { SDL_WarpMouseInWindow(nullptr, position.x, position.y); }
+// The renderer's window, whether or not it has the mouse: SDL's default (the window with mouse
+// focus) is none while the pointer is elsewhere, and always none under the offscreen driver.
+// Before the renderer has opened its window nothing moves.
+void InputManager::warpMouse(const PixelVector& position) {
+  const Renderer* renderer = Renderer::instance();
+  SDL_Window* window = renderer != nullptr ? renderer->getWindow() : nullptr;
+  if (window != nullptr) SDL_WarpMouseInWindow(window, position.x, position.y);
+}
 
 void InputManager::releaseScripts(lua_State* L) {
   for (const auto& [id, input] : inputs_) {

@@ -43,7 +43,7 @@ public:
   // SDL's modifier state as it is (both sides of each modifier).
   static uint32_t getModifier();
   static Vector getMousePosition();
-  // Moves the pointer inside the game's window.
+  // Moves the pointer inside the renderer's window (nothing before it is open).
   static void warpMouse(const PixelVector& position);
 
   // Drops the Lua listeners of every action that live in the state L.

@@ -155,8 +155,10 @@ bool Renderer::initialize(const std::string& title, PixelVector size, uint32_t w
 
   createGeometry();
   createPassTargets();
+  // Every pass starts with the window's size. A request larger than the desktop opened a smaller
+  // window, and no resize event will say so: the passes take that size as a resize would.
   for (RenderPass& pass : passes_) {
-    pass.camera = Rect(0, 0, static_cast<float>(size.x), static_cast<float>(size.y));
+    pass.camera = Rect(0, 0, static_cast<float>(size_.x), static_cast<float>(size_.y));
     pass.scale = 1.0f;
   }
   addCompositeLayers();
@@ -272,6 +274,7 @@ void Renderer::shutdown() {
     if (target.frameBuffer.isValid()) gpu::destroy(target.frameBuffer);
   }
   targets_.clear();
+  targetTextures_.clear();
   for (gpu::VertexBufferHandle buffer : {unitQuad_.vertices, rectangleOutline_.vertices, line_.vertices, circleOutline_.vertices}) {
     gpu::destroy(buffer);
   }
@@ -347,7 +350,13 @@ uint16_t Renderer::createRenderTarget(uint16_t regionId, const Color& clear) {
   }
   const gpu::FrameBufferHandle frameBuffer = gpu::createFrameBuffer(2, textures, true);
   if (region->key.str()) gpu::setName(frameBuffer, region->key.str());
-  region->textureHandle = resource::registerTexture({gpu::getTexture(frameBuffer, 0).idx,
+  // Sprites read a target's rows the other way round (see Renderer::setSource).
+  const gpu::TextureHandle colour = gpu::getTexture(frameBuffer, 0);
+  if (colour.isValid()) {
+    if (targetTextures_.size() <= colour.idx) targetTextures_.resize(size_t{colour.idx} + 1);
+    targetTextures_[colour.idx] = true;
+  }
+  region->textureHandle = resource::registerTexture({colour.idx,
                                                      static_cast<uint32_t>(region->textureRect.width),
                                                      static_cast<uint32_t>(region->textureRect.height)});
   const RenderTarget target{regionId, frameBuffer, clear};
@@ -365,6 +374,8 @@ void Renderer::destroyRenderTarget(uint16_t slot) {
   if (slot >= targets_.size()) return;
   RenderTarget& target = targets_[slot];
   if (target.frameBuffer.isValid()) {
+    const uint16_t colour = gpu::getTexture(target.frameBuffer, 0).idx;
+    if (colour < targetTextures_.size()) targetTextures_[colour] = false;
     gpu::destroy(target.frameBuffer);
     // The region's texture went with the frame buffer: nothing may sample it any more.
     if (AtlasRegion* region = atlases::find(target.region)) {

@@ -222,6 +222,11 @@ private:
   float currentDepth(uint8_t depth) const;
   bool reportFull(ListKind list);
   bool regionTexture(uint16_t region, uint16_t& gpuTexture, uint32_t& width, uint32_t& height) const;
+  // Whether a GPU texture is the colour of a render target (its rows start at the bottom).
+  bool isTargetTexture(uint16_t gpuTexture) const {
+    return gpuTexture < targetTextures_.size() && targetTextures_[gpuTexture];
+  }
+  void setSource(SpriteInstance& record, const PixelRect& source, uint16_t texture, uint32_t width, uint32_t height) const;
   void queueSprite(const Sprite& sprite, const PixelRect* source, uint8_t depth, uint16_t material, float illumination);
   void sortSprites();
   void flushSprites(gpu::ViewId view);
@@ -246,6 +251,7 @@ private:
   std::deque<Material> materials_;
   absl::flat_hash_map<HashedString, UniformRecord> uniforms_;
   absl::flat_hash_set<uint16_t> clearedTargets_;
+  std::vector<bool> targetTextures_;  // by GPU texture index
   RenderLayerPtr currentLayer_;
   gpu::ViewId viewId_ = 0;
   std::array<RenderPass, RenderPassCount> passes_;

@@ -82,6 +82,21 @@ bool Renderer::regionTexture(uint16_t regionId, uint16_t& gpuTexture, uint32_t& 
   return textureOf(atlases::find(regionId), gpuTexture, width, height);
 }
 
+// Source rectangles count rows from the top, as images are loaded. A render target keeps its rows
+// bottom first, as GL draws them, so its records read the texture turned round: a negative
+// texture height in the vertex shader's (source + corner) / texture size counts rows from the
+// other end, and the quad itself keeps its size and place.
+void Renderer::setSource(SpriteInstance& record, const PixelRect& source, uint16_t texture, uint32_t width,
+                         uint32_t height) const {
+  const bool bottomUp = isTargetTexture(texture);
+  record.source[0] = static_cast<float>(source.x);
+  record.source[1] = static_cast<float>(bottomUp ? source.y - static_cast<int32_t>(height) : source.y);
+  record.source[2] = static_cast<float>(source.width);
+  record.source[3] = static_cast<float>(source.height);
+  record.textureSize[0] = static_cast<float>(width);
+  record.textureSize[1] = bottomUp ? -static_cast<float>(height) : static_cast<float>(height);
+}
+
 void Renderer::queueSprite(const Sprite& sprite, const PixelRect* source, uint8_t depth, uint16_t material,
                            float illumination) {
   // One lookup of the region serves its texture and its rectangle.
@@ -96,18 +111,13 @@ void Renderer::queueSprite(const Sprite& sprite, const PixelRect* source, uint8_
   }
   const PixelRect& rect = source ? *source : region->textureRect;
   SpriteInstance& record = sprites_[spriteCount_++];
-  record.source[0] = static_cast<float>(rect.x);
-  record.source[1] = static_cast<float>(rect.y);
-  record.source[2] = static_cast<float>(rect.width);
-  record.source[3] = static_cast<float>(rect.height);
+  setSource(record, rect, texture, width, height);
   setColor(record.color, sprite.color);
   setPair(record.position, sprite.position);
   setPair(record.origin, sprite.origin);
   setPair(record.scale, sprite.scale);
   record.angle = sprite.angle * DegreesToRadians;
   record.z = currentDepth(depth);
-  record.textureSize[0] = static_cast<float>(width);
-  record.textureSize[1] = static_cast<float>(height);
   record.illumination = illumination;
   record.key = uint32_t{texture} << 16 | material;
 }
@@ -255,10 +265,7 @@ void Renderer::drawQuads(const QuadList& list, const Vector& offset, uint8_t dep
       return;
     }
     SpriteInstance& record = sprites_[spriteCount_++];
-    record.source[0] = static_cast<float>(quad.source.x);
-    record.source[1] = static_cast<float>(quad.source.y);
-    record.source[2] = static_cast<float>(quad.source.width);
-    record.source[3] = static_cast<float>(quad.source.height);
+    setSource(record, quad.source, texture, width, height);
     setColor(record.color, quad.color);
     record.position[0] = static_cast<float>(quad.position.x) + offset.x;
     record.position[1] = static_cast<float>(quad.position.y) + offset.y;
@@ -267,8 +274,6 @@ void Renderer::drawQuads(const QuadList& list, const Vector& offset, uint8_t dep
     record.scale[1] = quad.source.height ? static_cast<float>(quad.size.y) / static_cast<float>(quad.source.height) : 0.0f;
     record.angle = 0.0f;
     record.z = z;
-    record.textureSize[0] = static_cast<float>(width);
-    record.textureSize[1] = static_cast<float>(height);
     record.illumination = 0.0f;
     record.key = uint32_t{texture} << 16 | list.material;
   }

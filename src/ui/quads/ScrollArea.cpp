@@ -1,7 +1,6 @@
 #include "ui/quads/ScrollArea.h"
 
 #include "core/image/Atlases.h"
-#include "gpu/Gpu.h"
 #include "ui/Quads.h"
 #include "ui/quads/Truncate.h"
 
@@ -263,7 +262,8 @@ void ScrollArea::refreshAttributes() {
     textureRegion_ = takeRegion();
     setupLayer();
     sprite_.atlas = textureRegion_;
-    if (Renderer* renderer = Renderer::instance()) sprite_.material = renderer->getMaterialHandle(HashString("sprite"));
+    // The content is a render target, which holds its picture premultiplied by alpha.
+    if (Renderer* renderer = Renderer::instance()) sprite_.material = renderer->getMaterialHandle(HashString("fullscreen"));
   } else if (tracks) {
     layoutTracks();  // and the thumbs inside them
   } else if (thumbs) {
@@ -295,18 +295,7 @@ void ScrollArea::parentHidden() {
 void ScrollArea::draw(Renderer& renderer, DrawQueue&, PixelVector origin, uint8_t layer) {
   const PixelVector at = origin + getPosition();
   sprite_.position = toVector(at);
-  if (sprite_.atlas != atlases::None) {
-    // GL keeps rendered images bottom row first: the texture is read upside down to stand upright.
-    if (gpu::getCaps().originBottomLeft) {
-      SpriteUI upright = sprite_;
-      upright.scale.y = -sprite_.scale.y;
-      renderer.draw(upright, Rect(0, static_cast<float>(viewSize_.y), static_cast<float>(viewSize_.x),
-                                  -static_cast<float>(viewSize_.y)),
-                    layer);
-    } else {
-      renderer.draw(sprite_, layer);
-    }
-  }
+  if (sprite_.atlas != atlases::None) renderer.draw(sprite_, layer);
   contentChanged();
   const uint16_t fallback = renderer.spriteMaterial();
   for (Scrollbar& bar : bars_) {

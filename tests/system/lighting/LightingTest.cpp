@@ -7,7 +7,6 @@
 #include "core/render/TransformComponent.h"
 #include "core/world/TileMap.h"
 #include "support/CaptureLog.h"
-#include "support/GpuFixture.h"
 #include "system/lighting/LightingLayer.h"
 
 namespace torvo::test {
@@ -159,50 +158,49 @@ TEST_F(LightGrid, TheExplorationSectionLoadsOnlyIntoAWorldOfItsSize) {
   EXPECT_EQ(small.remaining(), 0u);  // the section is passed over
 }
 
-// The whole chain on llvmpipe: a red scene, a white lamp in the explored half, darkness beyond.
+// The whole chain on llvmpipe over a 16 x 16 world of back walls whose tile (1, 1) is a white lamp;
+// only the two left columns are explored, so light stays there and the rest is dark.
 class LightingPixels : public RenderFixture {
 protected:
-  void SetUp() override { start(gpu::Backend::OpenGL); }
+  void SetUp() override {
+    start(gpu::Backend::OpenGL);
+    TileData::reset();
+    TileData::table()[Wall] = TileData();
+    TileData::table()[Lamp].intensity = 255;
+    TileData::table()[Lamp].lightColor = Color(255, 255, 255, 255);
+    foreground.initialize();
+    background.initialize();
+    for (int32_t y = 0; y < 16; ++y) {
+      for (int32_t x = 0; x < 16; ++x) background.setFast({x, y}, x == 1 && y == 1 ? Lamp : Wall, 0, 0);
+    }
+    light = std::make_unique<LightingLayer>(100, foreground, background);
+    light->ambientColor = Color(0, 0, 0, 255);
+    light->initialize();
+    for (int32_t y = 0; y < 16; ++y) {
+      for (int32_t x = 0; x < 2; ++x) light->explored[foreground.indexOf(x, y)] = ExploredState::Explored;
+    }
+    loadCells();
+    red = atlases::add(HashString("lit.red"), "textures/two_cells.png", {0, 0, 16, 16});
+  }
   void TearDown() override {
     light.reset();
     TileData::reset();
     RenderFixture::TearDown();
   }
+
+  TileMap foreground{{16, 16}, 1, 2, 3};
+  TileMap background{{16, 16}, 1, 2, 3};
   std::unique_ptr<LightingLayer> light;
+  uint16_t red = 0;
 };
 
 TEST_F(LightingPixels, TheChainDarkensUnlitTilesAndLightsAroundALamp) {
-  TileData::reset();
-  TileData::table()[Wall] = TileData();
-  TileData::table()[Lamp].intensity = 255;
-  TileData::table()[Lamp].lightColor = Color(255, 255, 255, 255);
-  TileMap foreground({16, 16}, 1, 2, 3);
-  TileMap background({16, 16}, 1, 2, 3);
-  foreground.initialize();
-  background.initialize();
-  for (int32_t y = 0; y < 16; ++y) {
-    for (int32_t x = 0; x < 16; ++x) background.setFast({x, y}, x == 1 && y == 1 ? Lamp : Wall, 0, 0);
-  }
-  light = std::make_unique<LightingLayer>(100, foreground, background);
-  light->ambientColor = Color(0, 0, 0, 255);
-  light->initialize();
-  for (int32_t y = 0; y < 16; ++y) {
-    for (int32_t x = 0; x < 2; ++x) light->explored[foreground.indexOf(x, y)] = ExploredState::Explored;
-  }
-  loadCells();
-  const uint16_t red = atlases::add(HashString("lit.red"), "textures/two_cells.png", {0, 0, 16, 16});
   layer(10, RenderPassTypes::Main, [&](Renderer& r) {
     Sprite scene(red, Vector(0, 0));
     scene.scale = Vector(4, 3);
     r.draw(scene);
   });
-  gpu::test::Image screen;
-  gpu::requestScreenShot([&screen](uint32_t width, uint32_t height, const uint8_t* rgba) {
-    screen.width = width;
-    screen.height = height;
-    screen.pixels.assign(rgba, rgba + size_t{width} * height * 4);
-  });
-  renderer->render();
+  const gpu::test::Image screen = renderAndRead();
   ASSERT_EQ(screen.width, uint32_t(Width));
   const uint32_t lamp = screen.at(24, 24);
   EXPECT_GT(lamp >> 24, 200u) << gpu::test::hex(lamp);
@@ -210,6 +208,23 @@ TEST_F(LightingPixels, TheChainDarkensUnlitTilesAndLightsAroundALamp) {
   const uint32_t dark = screen.at(60, 24);
   EXPECT_LT(dark >> 24, 10u) << gpu::test::hex(dark);
   EXPECT_EQ(dark & 0xFF, 0xFFu) << gpu::test::hex(dark);  // drawn, but black
+}
+
+// A half-transparent scene over a blue background: where the lamp lights it, it shows at half its
+// strength; in the dark it shows as half black over the blue.
+TEST_F(LightingPixels, AHalfTransparentSceneKeepsItsStrengthThroughTheChain) {
+  blueBackground();
+  layer(10, RenderPassTypes::Main, [&](Renderer& r) {
+    Sprite scene(red, Vector(0, 0));
+    scene.scale = Vector(4, 3);
+    scene.color = Color(255, 255, 255, 128);
+    r.draw(scene);
+  });
+  const gpu::test::Image screen = renderAndRead();
+  const uint32_t lit = screen.at(24, 24);
+  EXPECT_TRUE(gpu::test::near(lit, 0x800080FF, 24)) << gpu::test::hex(lit);
+  const uint32_t dark = screen.at(60, 24);
+  EXPECT_TRUE(gpu::test::near(dark, 0x00007FFF, 2)) << gpu::test::hex(dark);
 }
 
 }  // namespace

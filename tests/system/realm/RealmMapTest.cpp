@@ -232,13 +232,7 @@ TEST_F(RealmPixels, TheMapTextureShowsUncoveredCellsInTheirColours) {
   map->scale = 4;
   map->gridLines = false;
   map->setVisible(true);
-  gpu::test::Image screen;
-  gpu::requestScreenShot([&screen](uint32_t width, uint32_t height, const uint8_t* rgba) {
-    screen.width = width;
-    screen.height = height;
-    screen.pixels.assign(rgba, rgba + size_t{width} * height * 4);
-  });
-  renderer->render();
+  const gpu::test::Image screen = renderAndRead();
   ASSERT_EQ(screen.width, uint32_t(Width));
   EXPECT_EQ(gpu::test::hex(screen.at(5, 5)), gpu::test::hex(0x00FF00FF));
   EXPECT_EQ(gpu::test::hex(screen.at(9, 6)), gpu::test::hex(0x0000FFFF));

@@ -90,19 +90,20 @@ TEST_F(Materials, SamplersBindARegionOrARenderTargetAttachment) {
 
 TEST_F(Materials, ReloadedShadersRelinkTheirMaterials) {
   Material& sprite = *renderer->getMaterial(renderer->getMaterialHandle(HashString("sprite")));
-  Material& fullscreen = *renderer->getMaterial(renderer->getMaterialHandle(HashString("fullscreen")));
+  Material& illum = *renderer->getMaterial(renderer->getMaterialHandle(HashString("sprite_illum")));
   const uint16_t before = sprite.program;
-  const uint16_t fullscreenBefore = fullscreen.program;
-  ASSERT_TRUE(resource::reloadChangedFile("shaders/gl/sprite.frag"));
+  const uint16_t illumBefore = illum.program;
+  ASSERT_NE(before, illumBefore);
+  ASSERT_TRUE(resource::reloadChangedFile("shaders/gl/sprite.vert"));
   file::waitAll();
-  EXPECT_NE(sprite.fragmentShader, ResourceHandle{});
-  EXPECT_NE(resource::getShader(sprite.fragmentShader), resource::NoGpuHandle);
+  EXPECT_NE(sprite.vertexShader, ResourceHandle{});
+  EXPECT_NE(resource::getShader(sprite.vertexShader), resource::NoGpuHandle);
   EXPECT_NE(sprite.program, gpu::InvalidIndex);
-  EXPECT_EQ(sprite.fragmentShader, fullscreen.fragmentShader);
+  EXPECT_EQ(sprite.vertexShader, illum.vertexShader);
   renderer->render();
   size_t programsGone = 0;
   for (const auto& destroyed : gpu::recording::lastFrame().destroyed) {
-    if (destroyed.kind == gpu::recording::Kind::Program && (destroyed.index == before || destroyed.index == fullscreenBefore)) {
+    if (destroyed.kind == gpu::recording::Kind::Program && (destroyed.index == before || destroyed.index == illumBefore)) {
       ++programsGone;
     }
   }

@@ -1,6 +1,8 @@
 #include "RenderFixture.h"
 
-#include <cstdio>
+#include <stb_image_write.h>
+
+#include <tuple>
 
 namespace torvo::test {
 namespace {
@@ -10,38 +12,22 @@ constexpr uint32_t Green = 0x00FF00FF;
 constexpr uint32_t Blue = 0x0000FFFF;
 constexpr uint32_t Background = 0x2C2A3CFF;  // the back buffer's clear colour (44, 42, 60)
 
-struct Screen {
-  uint32_t width = 0;
-  uint32_t height = 0;
-  std::vector<uint8_t> pixels;
-
-  uint32_t at(uint32_t x, uint32_t y) const {
-    const uint8_t* p = &pixels[(size_t{y} * width + x) * 4];
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-  }
-};
-
-std::string hex(uint32_t rgba) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08X", rgba);
-  return text;
-}
+using Screen = gpu::test::Image;
+using gpu::test::hex;
 
 // Frames drawn with llvmpipe through every pass and the final composite, read back from the back
 // buffer. Everything is point sampled and solid, so pixels are exact.
 class Pixels : public RenderFixture {
 protected:
-  void SetUp() override { start(gpu::Backend::OpenGL); }
+  void SetUp() override { start(gpu::Backend::OpenGL, windowSize()); }
+  virtual PixelVector windowSize() const { return PixelVector(Width, Height); }
 
-  Screen renderAndRead() {
-    Screen screen;
-    gpu::requestScreenShot([&screen](uint32_t width, uint32_t height, const uint8_t* rgba) {
-      screen.width = width;
-      screen.height = height;
-      screen.pixels.assign(rgba, rgba + size_t{width} * height * 4);
-    });
-    renderer->render();
-    return screen;
+  // The frame as a PNG under the build folder (tests/pictures/<name>.png), for a person to look at.
+  static void writePng(const Screen& screen, const std::string& name) {
+    const std::filesystem::path folder = gameExecutable().parent_path().parent_path() / "tests/pictures";
+    std::filesystem::create_directories(folder);
+    stbi_write_png((folder / (name + ".png")).c_str(), static_cast<int>(screen.width), static_cast<int>(screen.height), 4,
+                   screen.pixels.data(), static_cast<int>(screen.width * 4));
   }
 
   void expectArea(const Screen& screen, int x0, int y0, int x1, int y1, uint32_t colour) {
@@ -50,6 +36,15 @@ protected:
         ASSERT_EQ(hex(screen.at(x, y)), hex(colour)) << "at " << x << ", " << y;
       }
     }
+  }
+
+  // A region of 4 x 4 white texels.
+  uint16_t white() {
+    std::vector<uint32_t> texels(16, 0xFFFFFFFF);
+    const gpu::TextureHandle texture =
+        gpu::createTexture2D(4, 4, gpu::TextureFormat::RGBA8, 0, gpu::copy(texels.data(), 64));
+    return atlases::registerRegion(HashString("px.white"), "", resource::registerTexture({texture.idx, 4, 4}),
+                                   PixelRect(0, 0, 4, 4));
   }
 };
 
@@ -197,6 +192,130 @@ TEST_F(Pixels, ScriptLayerDraws) {
   const Screen again = renderAndRead();
   expectArea(again, 2, 2, 18, 18, Red);
   runLua(luaState(), "Renderer.clearLayers(RenderPassTypes.Main)");
+}
+
+// Half-transparent white over blue shows half and half once the passes are composited, whether
+// a sprite or a text drew it.
+TEST_F(Pixels, HalfTransparentDrawingKeepsHalfItsStrength) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "data/fonts");
+  fs::copy_file(sourceDirectory() / "data/fonts/DejaVuSans.ttf", dir / "data/fonts/DejaVuSans.ttf");
+  files->clear();
+  ASSERT_EQ(files->mount("", "data/", 0, 0), 0);
+  const uint16_t halfWhite = white();
+  Text text;
+  text.handle = resource::loadAndWait(resource::ResourceType::Font, "fonts/DejaVuSans.ttf");
+  text.value = "\u2588";  // a full block: every pixel inside is covered
+  text.size = 32;
+  text.position = PixelVector(36, 4);
+  text.color = Color(255, 255, 255, 128);
+  blueBackground();
+  layer(1, RenderPassTypes::Main, [&](Renderer& r) {
+    Sprite square(halfWhite, Vector(4, 4));
+    square.scale = Vector(4, 4);
+    square.color = Color(255, 255, 255, 128);
+    r.draw(square);
+  });
+  layer(1, RenderPassTypes::UI, [&](Renderer& r) { r.draw(text); });
+  const Screen screen = renderAndRead();
+  writePng(screen, "half-transparent");
+  constexpr uint32_t Half = 0x8080FFFF;  // (128, 128, 255)
+  for (const auto& [x, y, what] : {std::tuple{10, 10, "sprite"}, {45, 20, "text"}}) {
+    EXPECT_TRUE(gpu::test::near(screen.at(x, y), Half, 2)) << what << ": " << hex(screen.at(x, y));
+  }
+  EXPECT_EQ(hex(screen.at(30, 40)), hex(Blue));
+}
+
+// A render target of 32 x 48, drawn by a Main layer before anything shows it: black, with red
+// rows 10 to 25 and green rows 26 to 41.
+class TargetPixels : public Pixels {
+protected:
+  static constexpr uint32_t Black = 0x000000FF;
+
+  uint16_t target() {
+    loadCells();
+    const uint16_t red = atlases::add(HashString("tp.red"), "textures/two_cells.png", {0, 0, 16, 16});
+    const uint16_t green = atlases::add(HashString("tp.green"), "textures/two_cells.png", {16, 0, 4, 4});
+    const uint16_t region = atlases::get(HashString("tp.target"));
+    atlases::getRegion(region).textureRect = PixelRect(0, 0, 32, 48);
+    renderer->addLayer(
+        1, RenderPassTypes::Main,
+        [red, green](Renderer& r, RenderLayer&, const PixelRect&) {
+          Sprite top(red, Vector(0, 10));
+          top.scale = Vector(2, 1);
+          r.draw(top);
+          Sprite bottom(green, Vector(0, 26));
+          bottom.scale = Vector(8, 4);
+          r.draw(bottom);
+        },
+        region);
+    return region;
+  }
+
+  // The whole target at (0, 0) and its part (10, 10, 16, 32) at (40, 8), drawn with `material`.
+  void expectUpright(uint16_t region, uint16_t material) {
+    layer(1, RenderPassTypes::UI, [&](Renderer& r) {
+      Sprite whole(region, Vector(0, 0));
+      whole.material = material;
+      r.draw(whole);
+      Sprite part(region, Vector(40, 8));
+      part.material = material;
+      r.draw(part, Rect(10, 10, 16, 32), 0);
+    });
+    const Screen screen = renderAndRead();
+    expectArea(screen, 0, 0, 32, 10, Black);
+    expectArea(screen, 0, 10, 32, 26, Red);
+    expectArea(screen, 0, 26, 32, 42, Green);
+    expectArea(screen, 0, 42, 32, 48, Black);
+    expectArea(screen, 40, 8, 56, 24, Red);
+    expectArea(screen, 40, 24, 56, 40, Green);
+  }
+};
+
+TEST_F(TargetPixels, ASpriteOfATargetShowsItUpright) { expectUpright(target(), renderer->spriteMaterial()); }
+
+TEST_F(TargetPixels, AScriptsMaterialSamplesATargetUpright) {
+  const uint16_t region = target();
+  ASSERT_EQ(runLua(luaState(), R"(
+    local m = Renderer.createMaterial("tp.copy")
+    m:addState(render.STATE_WRITE_RGB)
+    m:addState(render.STATE_WRITE_A)
+    m:setVertexShader("sprite.vert")
+    m:setFragmentShader("copy.frag")
+  )"),
+            "");
+  expectUpright(region, renderer->getMaterialHandle(HashString("tp.copy")));
+}
+
+// The offscreen desktop is 1024 x 768, so a window asked at 1280 x 720 opens at the desktop's size
+// and no resize event follows.
+class ShrunkWindow : public Pixels {
+protected:
+  PixelVector windowSize() const override { return PixelVector(1280, 720); }
+};
+
+TEST_F(ShrunkWindow, EveryPassStartsWithTheWindowsSize) {
+  SDL_DisplayMode desktop{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+  if (desktop.w >= 1280 && desktop.h >= 720) GTEST_SKIP() << "the desktop holds the whole window";
+  const PixelVector size = renderer->getSize();
+  ASSERT_EQ(size, PixelVector(desktop.w, desktop.h));
+  for (size_t pass = 0; pass < RenderPassCount; ++pass) {
+    EXPECT_EQ(renderer->getPass(static_cast<RenderPassTypes>(pass)).camera,
+              Rect(0, 0, static_cast<float>(size.x), static_cast<float>(size.y)))
+        << "pass " << pass;
+  }
+  // A UI sprite in the bottom-right corner, and the back buffer's clear down to the last row.
+  loadCells();
+  const uint16_t red = atlases::add(HashString("sw.red"), "textures/two_cells.png", {0, 0, 16, 16});
+  layer(1, RenderPassTypes::UI, [&](Renderer& r) {
+    r.draw(Sprite(red, Vector(static_cast<float>(size.x - 16), static_cast<float>(size.y - 16))));
+  });
+  const Screen screen = renderAndRead();
+  ASSERT_EQ(screen.width, static_cast<uint32_t>(size.x));
+  ASSERT_EQ(screen.height, static_cast<uint32_t>(size.y));
+  expectArea(screen, size.x - 16, size.y - 16, size.x, size.y, Red);
+  expectArea(screen, 0, size.y - 64, size.x - 16, size.y, Background);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "file/FileAsync.h"
 #include "file/VirtualFileSystem.h"
 #include "support/GpuDriver.h"
+#include "support/GpuFixture.h"
 #include "support/LuaRun.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
@@ -46,7 +47,7 @@ protected:
   static constexpr int Width = 64;
   static constexpr int Height = 48;
 
-  void start(gpu::Backend backend) {
+  void start(gpu::Backend backend, PixelVector size = PixelVector(Width, Height)) {
     namespace fs = std::filesystem;
     const fs::path data = sourceDirectory() / "data";
     fs::create_directories(dir / "data/scripts");
@@ -66,7 +67,7 @@ protected:
     }
     Renderer::create();
     renderer = Renderer::instance();
-    ASSERT_TRUE(renderer->initialize("render test", PixelVector(Width, Height), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE,
+    ASSERT_TRUE(renderer->initialize("render test", size, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE,
                                      false, false, backend));
     if (backend == gpu::Backend::OpenGL) keepGpuDriverLoaded();
     opengl = backend == gpu::Backend::OpenGL;
@@ -89,6 +90,29 @@ protected:
   // A layer whose callback runs `body`.
   RenderLayerPtr layer(uint16_t index, RenderPassTypes pass, std::function<void(Renderer&)> body) {
     return renderer->addLayer(index, pass, [body = std::move(body)](Renderer& r, RenderLayer&, const PixelRect&) { body(r); });
+  }
+
+  // A BG layer covering the window with the fixture image's blue.
+  void blueBackground() {
+    loadCells();
+    const uint16_t blue = atlases::add(HashString("fixture.blue"), "textures/two_cells.png", {24, 8, 8, 8});
+    layer(1, RenderPassTypes::BG, [blue](Renderer& r) {
+      Sprite sky(blue, Vector(0, 0));
+      sky.scale = Vector(Width / 8.0f + 1, Height / 8.0f + 1);
+      r.draw(sky);
+    });
+  }
+
+  // Renders a frame and returns the back buffer as it was before presenting.
+  gpu::test::Image renderAndRead() {
+    gpu::test::Image screen;
+    gpu::requestScreenShot([&screen](uint32_t width, uint32_t height, const uint8_t* rgba) {
+      screen.width = width;
+      screen.height = height;
+      screen.pixels.assign(rgba, rgba + size_t{width} * height * 4);
+    });
+    renderer->render();
+    return screen;
   }
 
   TempDir dir;
