@@ -78,7 +78,7 @@ TEST_F(InputLua, EnumTablesHaveTheirEntriesAndAreReadOnly) {
 TEST_F(InputLua, ABindingNamingAnUnknownKeyIsAnError) {
   const std::string result = test::runLua(luaState(), "return KeyInput.new(Keyboard.KEY_NO_SUCH_KEY, 0)");
   EXPECT_TRUE(result.starts_with("error: ")) << result;
-  EXPECT_NE(result.find("number expected, got nil"), std::string::npos) << result;
+  EXPECT_NE(result.find("no matching function call"), std::string::npos) << result;
 }
 
 TEST_F(InputLua, UnknownCodesAndValuesAreIgnored) {
