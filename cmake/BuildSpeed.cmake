@@ -1,0 +1,37 @@
+# A fresh build has to fit a two-core CI machine, so the choices here trade nothing that a test or a
+# stack trace needs for compile and link time.
+
+# Line tables are all a stack trace or a sanitizer report reads; full debug information roughly
+# doubles what every object and every link of the whole engine has to write.
+add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+
+# The sanitizer build runs every test under ASan: the engine's own code optimised lightly keeps
+# world generation and the end-to-end games quick there, while the test programs stay at -O0.
+if(TORVO_SANITIZE)
+  set(TORVO_ENGINE_OPTIMISATION -O1)
+endif()
+
+# Test code is mostly assertion macros: optimising it costs compile time and buys no speed, since the
+# work happens in the engine's objects.
+set(TORVO_TEST_OPTIMISATION -O0)
+
+# lld links the engine's objects into each test and benchmark program several times faster than the
+# default linker.
+find_program(TORVO_LLD ld.lld)
+if(TORVO_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Headers that most engine and test files include, compiled once per target.
+set(TORVO_COMMON_HEADERS
+  <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <memory> <optional> <span>
+  <stdexcept> <string> <string_view> <unordered_map> <utility> <vector>
+  <absl/container/flat_hash_map.h> <absl/container/flat_hash_set.h>
+  <fmt/format.h> <SDL2/SDL.h>
+  "${PROJECT_SOURCE_DIR}/src/binding/Binding.h"
+  "${PROJECT_SOURCE_DIR}/src/base/log/Log.h")
+
+# Precompiles the common headers, and any more given, for a target.
+function(torvo_precompile_common_headers target)
+  target_precompile_headers(${target} PRIVATE ${TORVO_COMMON_HEADERS} ${ARGN})
+endfunction()
