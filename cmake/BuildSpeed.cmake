@@ -5,12 +5,6 @@
 # doubles what every object and every link of the whole engine has to write.
 add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
 
-# The sanitizer build runs every test under ASan: the engine's own code optimised lightly keeps
-# world generation and the end-to-end games quick there, while the test programs stay at -O0.
-if(TORVO_SANITIZE)
-  set(TORVO_ENGINE_OPTIMISATION -O1)
-endif()
-
 # Test code is mostly assertion macros: optimising it costs compile time and buys no speed, since the
 # work happens in the engine's objects.
 set(TORVO_TEST_OPTIMISATION -O0)
