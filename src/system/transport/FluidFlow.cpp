@@ -80,9 +80,12 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
   // 1. Nodes.
   for (const TileVector& p : network.pipes) {
     const TransportTile& cell = grid_->get(p);
-    if (!cell.isPipe() || nodeAt.contains(p)) continue;
+    if (!cell.isPipe()) continue;
+    // A pipe that an earlier pipe of another kind already made a node still brings in the ports it
+    // touches, or a machine beside a junction would never take part.
+    const bool alreadyNode = nodeAt.contains(p);
     grid_->forEachFluidNeighbour(p, cell, cell.direction, [&](const TileVector& q, const TransportTile& n) {
-      if (n.id == cell.id) return;
+      if (n.id == cell.id || (alreadyNode && !transport::isFluidPort(n.type))) return;
       addNode(p, cell);
       const FluidType fluid = fluidTypeAt(q);
       if (fluid == FluidType::None || fluid == network.fluid) addNode(q, n);
