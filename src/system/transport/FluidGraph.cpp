@@ -88,12 +88,39 @@ public:
     return {first[c], last[c]};
   }
 
+  // Lists the neighbours of every pipe and node cell reachable from the ones numbered so far, then
+  // packs them for the searches: `around[offset[c]] .. around[offset[c + 1]]`, and per cell its
+  // `kind`. Cells no search expands (ports that are not nodes, other fluids) keep no neighbours.
+  void freeze(const std::vector<FluidNode>& nodes) {
+    for (uint32_t c = 0; c < size(); ++c) {
+      if (pipe[c] != 0 || node[c] != FluidNode::NoNode) neighboursOf(c);
+    }
+    offset.assign(size() + 1, 0);
+    around.clear();
+    around.reserve(neighbours.size());
+    kind.assign(size(), 0);
+    for (uint32_t c = 0; c < size(); ++c) {
+      offset[c] = static_cast<uint32_t>(around.size());
+      if (first[c] != NoCell) around.insert(around.end(), neighbours.begin() + first[c], neighbours.begin() + last[c]);
+      if (pipe[c] != 0) kind[c] |= Pipe;
+      if (node[c] != FluidNode::NoNode) kind[c] |= transport::isPipeSimple(nodes[node[c]].type) ? PipeNode : OtherNode;
+    }
+    offset[size()] = static_cast<uint32_t>(around.size());
+  }
+
+  static constexpr uint8_t Pipe = 1;       // fluid passes through (types 4-7)
+  static constexpr uint8_t PipeNode = 2;   // a node on a Pipe or LargePipe
+  static constexpr uint8_t OtherNode = 4;  // a node on a port or bypass pipe
+
   std::vector<TileVector> position;
   std::vector<uint16_t> node;  // the flow node on the cell
-  std::vector<uint8_t> pipe;   // fluid passes through (types 4-7)
+  std::vector<uint8_t> pipe;
   std::vector<uint32_t> first;
   std::vector<uint32_t> last;
   std::vector<uint32_t> neighbours;
+  std::vector<uint32_t> offset;
+  std::vector<uint32_t> around;
+  std::vector<uint8_t> kind;
 
 private:
   const TransportSystem& grid_;
@@ -113,7 +140,8 @@ class SinkSearch {
 public:
   SinkSearch(CellGraph& graph, std::vector<FluidNode>& nodes, const std::vector<uint32_t>& nodeCell)
       : graph_(graph), nodes_(nodes), nodeCell_(nodeCell), stamp_(graph.size() * 2, 0), level_(graph.size() * 2, 0),
-        from_(graph.size() * 2, 0), reachedAt_(nodes.size(), 0), reachedFrom_(nodes.size(), 0) {}
+        from_(graph.size() * 2, 0), distance_(nodes.size()), reachedAt_(nodes.size(), 0),
+        reachedFrom_(nodes.size(), 0) {}
 
   // Stops once every node in `wanted` has its distance (their chains then are final too).
   void run(uint16_t sink, size_t wanted, const std::vector<uint8_t>& isWanted) {
@@ -125,11 +153,15 @@ public:
       node.distance = FluidNode::Unreached;
       node.previous = FluidNode::NoNode;
     }
+    std::fill(distance_.begin(), distance_.end(), FluidNode::Unreached);
     std::fill(reachedAt_.begin(), reachedAt_.end(), 0);
     current_.clear();
     arrived_.clear();
+    next_.clear();
+    nextArrived_.clear();
     size_t found = 0;
     nodes_[sink].distance = 0;
+    distance_[sink] = 0;
     if (isWanted[sink] != 0 && ++found == wanted) return;
     walkFrom(sink, 1);
     for (uint32_t level = 1; !next_.empty() || !nextArrived_.empty(); ++level) {
@@ -139,7 +171,8 @@ public:
       nextArrived_.clear();
       settled_.clear();
       for (uint16_t t : arrived_) {
-        if (nodes_[t].distance != FluidNode::Unreached) continue;
+        if (distance_[t] != FluidNode::Unreached) continue;
+        distance_[t] = level;
         nodes_[t].distance = level;
         nodes_[t].previous = reachedFrom_[t];
         settled_.push_back(t);
@@ -154,24 +187,21 @@ private:
   static uint32_t modeOf(const FluidNode& node) { return transport::isPipeSimple(node.type) ? 0 : 1; }
 
   bool before(uint16_t a, uint16_t b) const {
-    return nodes_[a].distance != nodes_[b].distance ? nodes_[a].distance < nodes_[b].distance : a < b;
+    return distance_[a] != distance_[b] ? distance_[a] < distance_[b] : a < b;
   }
 
   void walkFrom(uint16_t t, uint32_t level) { walk(nodeCell_[t], modeOf(nodes_[t]), t, level); }
 
   void walk(uint32_t cell, uint32_t mode, uint16_t from, uint32_t level) {
-    const auto [begin, end] = graph_.neighboursOf(cell);
-    if (stamp_.size() < size_t{graph_.size()} * 2) {
-      // The edge searches listed every cell a walk can reach; this only guards against a miss.
-      stamp_.resize(size_t{graph_.size()} * 2, 0);
-      level_.resize(stamp_.size(), 0);
-      from_.resize(stamp_.size(), 0);
-    }
-    for (uint32_t i = begin; i < end; ++i) {
-      const uint32_t q = graph_.neighbours[i];
-      const uint16_t t = graph_.node[q];
-      if (t != FluidNode::NoNode && (mode == 0 || transport::isPipeSimple(nodes_[t].type))) {
-        if (nodes_[t].distance != FluidNode::Unreached) continue;
+    // From a Pipe or LargePipe node every node ends the edge; from the others only those.
+    const uint8_t ends = mode == 0 ? CellGraph::PipeNode | CellGraph::OtherNode : CellGraph::PipeNode;
+    const uint32_t end = graph_.offset[cell + 1];
+    for (uint32_t i = graph_.offset[cell]; i < end; ++i) {
+      const uint32_t q = graph_.around[i];
+      const uint8_t kind = graph_.kind[q];
+      if ((kind & ends) != 0) {
+        const uint16_t t = graph_.node[q];
+        if (distance_[t] != FluidNode::Unreached) continue;
         if (reachedAt_[t] != level) {
           reachedAt_[t] = level;
           reachedFrom_[t] = from;
@@ -181,7 +211,7 @@ private:
         }
         continue;
       }
-      if (graph_.pipe[q] == 0) continue;
+      if ((kind & CellGraph::Pipe) == 0) continue;
       const uint32_t state = q * 2 + mode;
       if (stamp_[state] != search_) {
         stamp_[state] = search_;
@@ -200,6 +230,7 @@ private:
   std::vector<uint32_t> stamp_;  // per cell state: the search that reached it
   std::vector<uint32_t> level_;
   std::vector<uint16_t> from_;
+  std::vector<uint32_t> distance_;   // per node, as `FluidNode::distance`, packed for the walk
   std::vector<uint32_t> reachedAt_;  // per node: the level it was reached for (0: not yet)
   std::vector<uint16_t> reachedFrom_;
   std::vector<uint32_t> current_, next_;
@@ -269,38 +300,36 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
     });
   }
 
-  // 2. Edges: a breadth-first search through plain pipe from every node.
-  struct Step {
-    uint32_t cell;
-    uint16_t length;
-  };
-  std::vector<Step> queue;
-  std::vector<uint32_t> seen;  // per cell: the search that last reached it
-  uint32_t search = 0;
+  // 2. Edges: a breadth-first search through plain pipe from every node, one level at a time.
+  graph.freeze(network.nodes);
+  std::vector<uint32_t> level;
+  std::vector<uint32_t> next;
+  std::vector<uint32_t> seen(graph.size(), 0);  // per cell: the search that last reached it
   bool longEdge = false;
   for (size_t v = 0; v < network.nodes.size(); ++v) {
-    ++search;
-    queue.clear();
-    queue.push_back({nodeCell[v], 0});
-    seen.resize(graph.size(), 0);
+    const auto search = static_cast<uint32_t>(v + 1);
+    next.assign(1, nodeCell[v]);
     seen[nodeCell[v]] = search;
-    const bool fromPipe = transport::isPipeSimple(network.nodes[v].type);
+    const uint8_t ends = transport::isPipeSimple(network.nodes[v].type) ? CellGraph::PipeNode | CellGraph::OtherNode
+                                                                         : CellGraph::PipeNode;
     std::vector<FluidEdge>& edges = network.nodes[v].edges;
-    for (size_t head = 0; head < queue.size(); ++head) {
-      const Step at = queue[head];
-      const uint16_t next = static_cast<uint16_t>(std::min<uint32_t>(at.length + 1u, 0xFFFF));
-      const auto [begin, end] = graph.neighboursOf(at.cell);
-      seen.resize(graph.size(), 0);
-      for (uint32_t i = begin; i < end; ++i) {
-        const uint32_t q = graph.neighbours[i];
-        if (seen[q] == search) continue;
-        seen[q] = search;
-        const uint16_t t = graph.node[q];
-        if (t != FluidNode::NoNode && (fromPipe || transport::isPipeSimple(network.nodes[t].type))) {
-          edges.push_back({t, next});
-          longEdge = longEdge || next == 0xFFFF;
-        } else if (graph.pipe[q] != 0) {
-          queue.push_back({q, next});
+    for (uint32_t length = 1; !next.empty(); ++length) {
+      std::swap(level, next);
+      next.clear();
+      const auto reach = static_cast<uint16_t>(std::min<uint32_t>(length, 0xFFFF));
+      for (const uint32_t at : level) {
+        const uint32_t end = graph.offset[at + 1];
+        for (uint32_t i = graph.offset[at]; i < end; ++i) {
+          const uint32_t q = graph.around[i];
+          if (seen[q] == search) continue;
+          seen[q] = search;
+          const uint8_t kind = graph.kind[q];
+          if ((kind & ends) != 0) {
+            edges.push_back({graph.node[q], reach});
+            longEdge = longEdge || reach == 0xFFFF;
+          } else if ((kind & CellGraph::Pipe) != 0) {
+            next.push_back(q);
+          }
         }
       }
     }
