@@ -272,7 +272,7 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
   FluidNetwork& network = networks[index];
   network.nodes.clear();
   network.paths.clear();
-  CellGraph graph(*grid_, *this, visited_);
+  CellGraph graph(*grid_, *this, cellOf_);
   std::vector<uint32_t> nodeCell;
   auto addNode = [&](uint32_t c, const TransportTile& cell) {
     if (graph.node[c] != FluidNode::NoNode || network.nodes.size() >= FluidNode::NoNode) return;
