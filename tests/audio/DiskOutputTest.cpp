@@ -148,6 +148,7 @@ TEST_F(DiskOutput, ALoopStopsOnStop) {
   const InstanceHandle loop = start("event:/loop");
   play(0.45);
   EXPECT_EQ(sounds->stop(loop, StopMode::Immediate), Result::Ok);
+  sounds->update();  // the mixer hears of the stop here
   play(0.2);
   const std::vector<float> out = received();
   // The device plays silence until the bank has loaded: time counts from the first sound.
