@@ -4,12 +4,12 @@
 #include "audio/Mixer.h"
 #include "audio/Sound.h"
 #include "base/log/Log.h"
+#include "base/time/Time.h"
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <unordered_map>
 
@@ -86,10 +86,12 @@ struct SoundSystem::Impl {
   float distanceFactor = 1;
   float dopplerScale = 1;
   float rolloffScale = 1;
-  std::chrono::steady_clock::time_point lastUpdate = std::chrono::steady_clock::now();
+  uint64_t lastUpdate = 0;  // nanoseconds of options.clock
   double pendingFrames = 0;  // clock time not yet passed to a deviceless mixer
 
   explicit Impl(SystemOptions given) : options(std::move(given)), rate(options.sampleRate), mixer(voiceCount()) {
+    if (!options.clock) options.clock = steadyNanoseconds;
+    lastUpdate = options.clock();
     for (int i = static_cast<int>(mixer.voices().size()) - 1; i >= 0; --i) freeVoices.push_back(i);
     if (options.output == SystemOptions::Output::Device) openDevice();
   }
@@ -630,8 +632,8 @@ Result SoundSystem::set3DSettings(float dopplerScale, float distanceFactor, floa
 
 Result SoundSystem::update() {
   Impl& s = *impl_;
-  const auto now = std::chrono::steady_clock::now();
-  const float seconds = std::chrono::duration<float>(now - s.lastUpdate).count();
+  const uint64_t now = s.options.clock();
+  const float seconds = static_cast<float>(static_cast<double>(now - s.lastUpdate) / 1e9);
   s.lastUpdate = now;
   // Without a device the clock plays the voices, so one-shots still end and fades still finish.
   if (s.options.output == SystemOptions::Output::Device && !s.device) {

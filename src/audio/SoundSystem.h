@@ -100,6 +100,9 @@ struct SystemOptions {
   int maxVoices = 1024;    // voices mixed at once; further starts play silently
   // Reads a sound file named by a bank: its bytes, or empty when it cannot be read.
   std::function<std::vector<std::byte>(const std::string& path)> readFile;
+  // Nanoseconds of a monotonic clock: update() measures fades, and a deviceless system's playback,
+  // by it. Empty: the engine's steady clock (steadyNanoseconds).
+  std::function<uint64_t()> clock;
 };
 
 class SoundSystem {

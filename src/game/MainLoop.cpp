@@ -4,6 +4,7 @@
 
 #include "base/time/DelayedCalls.h"
 #include "base/log/Log.h"
+#include "base/settings/Settings.h"
 #include "base/LuaState.h"
 #include "core/EntityManager.h"
 #include "core/ScriptCall.h"
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 namespace torvo {
 namespace {
@@ -67,6 +69,8 @@ MainLoop::MainLoop(Clock clock) : clock_(std::move(clock)), lastFrameStart_(cloc
   update_ = lookUpHook(events, "update");
   updateFixed_ = lookUpHook(events, "updateFixed");
   resolutionResize_ = lookUpHook(events, "resolutionResize");
+  if (const std::optional<int32_t> slice = settings::findInt(HashString("WorldGenerationSlice")))
+    worldGenerationSlice_ = std::chrono::milliseconds(std::max(*slice, 0));
 }
 
 bool MainLoop::frame() {
@@ -112,7 +116,7 @@ void MainLoop::runFrame() {
   {
     // World generation gets a slice of every frame, so frames go on while a world is made.
     profiler::Zone zone("World generation");
-    WorldGenerator::updateAll(WorldGenerator::Clock::now() + std::chrono::milliseconds(8));
+    WorldGenerator::updateAll(WorldGenerator::Clock::now() + worldGenerationSlice_);
   }
   if (scenes) scenes->updateStart(frame.time);
   callHook(updateStart_, "Lua updateStart", "updateStartEvent Error", frame.time);

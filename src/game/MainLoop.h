@@ -5,6 +5,7 @@
 #include "binding/Binding.h"
 #include "game/FrameTiming.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -23,7 +24,9 @@ public:
 
   // The hooks are the fields `updateStart`, `update`, `updateFixed` and `resolutionResize` of the
   // Lua global `GameEvents`, looked up once here; each must be a table or userdata (an event),
-  // anything else counts as absent.
+  // anything else counts as absent. The settings entry "WorldGenerationSlice" (milliseconds, 8
+  // without it) is read here too: the part of each frame world generation may take; 0 gives it one
+  // step a frame, so the number of frames a generation spans does not depend on the machine.
   explicit MainLoop(Clock clock = steadyNanoseconds);
 
   // Runs one frame; false once a script (or the window's close) has cleared `isRunning`.
@@ -44,6 +47,7 @@ private:
   uint64_t lastFrameStart_;
   FrameTiming timing_;
   FrameTime fixedStep_ = FrameTime::ms(16);
+  std::chrono::milliseconds worldGenerationSlice_{8};
   int32_t mouseX_ = 0;
   int32_t mouseY_ = 0;
   bool quitting_ = false;

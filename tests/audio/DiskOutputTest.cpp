@@ -8,12 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <SDL2/SDL.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
+#include <filesystem>
+#include <memory>
+#include <string_view>
 #include <thread>
 
 namespace torvo::audio {
@@ -29,115 +33,135 @@ const std::string Bank = test::bankJson(R"([{"id": "sfx", "parent": 1}, {"id": "
                                         R"("strings": {"event:/sine": "e-sine", "event:/loop": "e-loop",
                                                        "event:/spatial": "e-spatial"})");
 
+// Whether this SDL was built with the disk driver at all.
+bool sdlHasDiskDriver() {
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
+    if (std::string_view(SDL_GetAudioDriver(i)) == "disk") return true;
+  return false;
+}
+
+// The system plays through the disk driver; a test moves on by the amount of audio the device has
+// written, never by the time that passed, so a slow or busy machine only makes it take longer.
 class DiskOutput : public testing::Test {
 protected:
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", (dir / "out.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIOFILE", output().c_str(), 1);
+    SystemOptions options;
+    options.readFile = [](const std::string& path) { return test::audioSample(path); };
+    sounds = std::make_unique<SoundSystem>(options);
+    if (!sounds->hasDevice()) {
+      if (!sdlHasDiskDriver()) GTEST_SKIP() << "this SDL has no disk audio driver";
+      FAIL() << "SDL has a disk audio driver, yet the system opened no device";
+    }
+    rate = sounds->sampleRate();
+    ASSERT_EQ(sounds->loadBank(bytesOf(Bank), "disk.bank", &bank), Result::Ok);
   }
   void TearDown() override {
+    sounds.reset();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("SDL_DISKAUDIOFILE");
   }
 
-  // Runs the system for `seconds` with an update every 10 ms; `at` is called before each update
-  // with the seconds passed. Returns what the device received.
-  std::vector<float> record(float seconds, const std::function<void(SoundSystem&, BankHandle, float)>& at) {
-    {
-      SystemOptions options;
-      options.readFile = [](const std::string& path) { return test::audioSample(path); };
-      SoundSystem sounds(options);
-      if (!sounds.hasDevice()) return {};
-      rate = sounds.sampleRate();
-      BankHandle bank;
-      EXPECT_EQ(sounds.loadBank(bytesOf(Bank), "disk.bank", &bank), Result::Ok);
-      const auto begin = std::chrono::steady_clock::now();
-      for (float passed = 0; passed < seconds;
-           passed = std::chrono::duration<float>(std::chrono::steady_clock::now() - begin).count()) {
-        at(sounds, bank, passed);
-        sounds.update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
+  std::filesystem::path output() const { return dir / "out.raw"; }
+  uintmax_t written() const {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(output(), error);
+    return error ? 0 : size;
+  }
+
+  // Returns once the device has written `seconds` more of the mix than it had at the call (the
+  // file may lag the device by a write buffer, so at least that much has been mixed). The wait
+  // is bounded: a device that stops writing fails the test instead of hanging it.
+  void play(double seconds) {
+    const uintmax_t target = written() + static_cast<uintmax_t>(seconds * rate) * 2 * sizeof(float);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (written() < target) {
+      ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the device stopped writing";
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    const std::string bytes = test::readFile(dir / "out.raw");
+  }
+
+  // Closes the device and answers everything it received, as interleaved stereo.
+  std::vector<float> received() {
+    sounds.reset();
+    const std::string bytes = test::readFile(output());
     std::vector<float> samples(bytes.size() / sizeof(float));
     std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
     return samples;
   }
 
-  static void startOnce(SoundSystem& sounds, const char* path, float passed, const Vector3& position = {}) {
-    if (passed > 0) return;
+  InstanceHandle start(const char* path, const Vector3& position = {}) {
     EventHandle event;
     InstanceHandle instance;
-    ASSERT_EQ(sounds.getEvent(path, &event), Result::Ok);
-    ASSERT_EQ(sounds.createInstance(event, &instance), Result::Ok);
+    EXPECT_EQ(sounds->getEvent(path, &event), Result::Ok);
+    EXPECT_EQ(sounds->createInstance(event, &instance), Result::Ok);
     Attributes3D attributes;
     attributes.position = position;
-    sounds.set3DAttributes(instance, attributes);
-    sounds.start(instance);
-    sounds.release(instance);
+    sounds->set3DAttributes(instance, attributes);
+    sounds->start(instance);
+    sounds->update();  // the voice starts here
+    return instance;
   }
 
   test::TempDir dir;
+  std::unique_ptr<SoundSystem> sounds;
+  BankHandle bank;
   int rate = 0;
 };
 
+const auto sounding = [](float sample) { return std::abs(sample) > 0.01f; };
+
 TEST_F(DiskOutput, AOneShotPlaysAtTheGainOfItsBus) {
-  const std::vector<float> out = record(0.4f, [](SoundSystem& sounds, BankHandle bank, float passed) {
-    if (passed == 0) sounds.setBusVolume(bank, 0, 0.5f);
-    startOnce(sounds, "event:/sine", passed);
-  });
-  if (out.empty()) GTEST_SKIP() << "no disk audio driver";
+  sounds->setBusVolume(bank, 0, 0.5f);
+  sounds->release(start("event:/sine"));
+  play(0.4);
+  const std::vector<float> out = received();
   EXPECT_NEAR(peak(out, 0), 0.5f * 0.8f * 0.5f, 0.005f);
   EXPECT_NEAR(peak(out, 1), 0.5f * 0.8f * 0.5f, 0.005f);
   // The 0.25 s sine plays once: about that many frames are sounding.
-  const auto sounding = std::count_if(out.begin(), out.end(), [](float sample) { return std::abs(sample) > 0.01f; });
-  EXPECT_NEAR(static_cast<double>(sounding) / 2 / rate, 0.25 * 0.95, 0.03);
+  const auto frames = std::count_if(out.begin(), out.end(), sounding);
+  EXPECT_NEAR(static_cast<double>(frames) / 2 / rate, 0.25 * 0.95, 0.03);
 }
 
 TEST_F(DiskOutput, AMutedMasterBusIsSilent) {
-  const std::vector<float> out = record(0.3f, [](SoundSystem& sounds, BankHandle bank, float passed) {
-    if (passed == 0) sounds.setBusVolume(bank, 1, 0);
-    startOnce(sounds, "event:/sine", passed);
-  });
-  if (out.empty()) GTEST_SKIP() << "no disk audio driver";
-  EXPECT_GT(out.size(), 0u);
+  sounds->setBusVolume(bank, 1, 0);
+  sounds->release(start("event:/sine"));
+  const uintmax_t before = written();
+  play(0.3);
+  const std::vector<float> out = received();
+  EXPECT_GE(out.size() * sizeof(float), before + static_cast<uintmax_t>(0.3 * rate) * 2 * sizeof(float));
   EXPECT_EQ(peak(out, 0), 0.0f);
   EXPECT_EQ(peak(out, 1), 0.0f);
 }
 
 TEST_F(DiskOutput, ASpatialEventFarBeyondItsMaxDistanceIsSilent) {
-  const std::vector<float> out = record(0.3f, [](SoundSystem& sounds, BankHandle, float passed) {
-    startOnce(sounds, "event:/spatial", passed, {5000, 0, 0});
-  });
-  if (out.empty()) GTEST_SKIP() << "no disk audio driver";
+  sounds->release(start("event:/spatial", {5000, 0, 0}));
+  play(0.3);
+  const std::vector<float> out = received();
+  EXPECT_FALSE(out.empty());
   EXPECT_EQ(peak(out, 0), 0.0f);
   EXPECT_EQ(peak(out, 1), 0.0f);
 }
 
 TEST_F(DiskOutput, ALoopStopsOnStop) {
-  InstanceHandle loop;
-  const std::vector<float> out = record(0.8f, [&](SoundSystem& sounds, BankHandle, float passed) {
-    if (passed == 0) {
-      EventHandle event;
-      sounds.getEvent("event:/loop", &event);
-      sounds.createInstance(event, &loop);
-      sounds.start(loop);
-    } else if (passed > 0.45f) {
-      sounds.stop(loop, StopMode::Immediate);
-    }
-  });
-  if (out.empty()) GTEST_SKIP() << "no disk audio driver";
+  const InstanceHandle loop = start("event:/loop");
+  play(0.45);
+  EXPECT_EQ(sounds->stop(loop, StopMode::Immediate), Result::Ok);
+  sounds->update();  // the mixer hears of the stop here
+  play(0.2);
+  const std::vector<float> out = received();
   // The device plays silence until the bank has loaded: time counts from the first sound.
-  const auto sounding = [](float sample) { return std::abs(sample) > 0.01f; };
   const auto first = std::find_if(out.begin(), out.end(), sounding);
   ASSERT_NE(first, out.end());
   const size_t last = static_cast<size_t>(std::find_if(out.rbegin(), out.rend(), sounding).base() - out.begin());
   const double seconds = static_cast<double>(last - static_cast<size_t>(first - out.begin())) / 2 / rate;
-  EXPECT_GT(seconds, 0.3);  // longer than the 0.25 s sound: it looped
+  // It sounded for all the 0.45 s before the stop (less a write buffer the file may lag by), far
+  // longer than the 0.25 s sound: it looped.
+  EXPECT_GT(seconds, 0.4);
   EXPECT_NEAR(peak(std::span<const float>(first, out.begin() + static_cast<std::ptrdiff_t>(last)), 0), 0.5f, 0.005f);
-  // After the stop the device receives silence.
-  EXPECT_GT(static_cast<double>(out.size() - last) / 2 / rate, 0.1);
+  // The 0.2 s the device received after the stop are silent.
+  EXPECT_GT(static_cast<double>(out.size() - last) / 2 / rate, 0.15);
 }
 
 // With no device at all the system says so once and plays by the clock: states still advance.
@@ -146,6 +170,8 @@ TEST(NoAudioDevice, OperationsAnswerAndStatesAdvanceByTime) {
   test::CaptureLog log;
   SystemOptions options;
   options.readFile = [](const std::string& path) { return test::audioSample(path); };
+  uint64_t nanoseconds = 0;
+  options.clock = [&] { return nanoseconds; };
   SoundSystem sounds(options);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   EXPECT_FALSE(sounds.hasDevice());
@@ -168,7 +194,11 @@ TEST(NoAudioDevice, OperationsAnswerAndStatesAdvanceByTime) {
   PlaybackState state = PlaybackState::Stopped;
   sounds.getPlaybackState(instance, &state);
   EXPECT_EQ(state, PlaybackState::Playing);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the sound lasts 0.25 s
+  nanoseconds += 200'000'000;  // the sound lasts 0.25 s
+  sounds.update();
+  sounds.getPlaybackState(instance, &state);
+  EXPECT_EQ(state, PlaybackState::Playing);
+  nanoseconds += 100'000'000;
   sounds.update();
   sounds.getPlaybackState(instance, &state);
   EXPECT_EQ(state, PlaybackState::Stopped);

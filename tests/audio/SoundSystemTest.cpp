@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 namespace torvo::audio {
 namespace {
@@ -110,7 +108,15 @@ protected:
     return result;
   }
 
-  SoundSystem sounds{manualOutput()};
+  // The clock update() reads: it moves only when a test steps it.
+  static SystemOptions steppedClock(uint64_t* now) {
+    SystemOptions options = manualOutput();
+    options.clock = [now] { return *now; };
+    return options;
+  }
+
+  uint64_t nanoseconds = 0;
+  SoundSystem sounds{steppedClock(&nanoseconds)};
   BankHandle master;
   BankHandle strings;
 };
@@ -371,12 +377,17 @@ TEST_F(SoundSystemTest, AFadeOutStopsAfterTheEventsFadeTime) {
   sounds.update();
   EXPECT_EQ(sounds.stop(loop, StopMode::AllowFadeOut), Result::Ok);
   EXPECT_EQ(state(loop), PlaybackState::Stopping);
+  nanoseconds += 20'000'000;  // 0.02 s of the 0.05 s fade
   sounds.update();
   float volume = 0;
   sounds.getFinalVolume(loop, &volume);
-  EXPECT_GT(volume, 0.0f);
-  EXPECT_LT(volume, 1.0f);
-  std::this_thread::sleep_for(std::chrono::milliseconds(80));  // fadeOut is 0.05 s
+  EXPECT_NEAR(volume, 0.6f, 0.001f);
+  EXPECT_EQ(state(loop), PlaybackState::Stopping);
+  nanoseconds += 20'000'000;
+  sounds.update();
+  sounds.getFinalVolume(loop, &volume);
+  EXPECT_NEAR(volume, 0.2f, 0.001f);
+  nanoseconds += 20'000'000;  // past the end of the fade
   sounds.update();
   EXPECT_EQ(state(loop), PlaybackState::Stopped);
   EXPECT_EQ(peak(render(Block), 0), 0.0f);

@@ -73,7 +73,18 @@ TEST_F(Clock, IsA64BitMillisecondCount) {
   SetGameTicks(0xFFFFFFFFull);
   advanceGameTicks(2);
   EXPECT_EQ(GetGameTicks(), 0x100000001ull);
-  EXPECT_LE(GetTicks(), GetTicks());
+}
+
+// The platform clock is not the game clock: moving the game clock a thousand hours ahead leaves
+// it where it was, and it never runs back.
+TEST_F(Clock, PlatformTicksIgnoreTheGameClock) {
+  constexpr uint64_t ThousandHours = 3'600'000'000ull;
+  const uint64_t platform = GetTicks();
+  SetGameTicks(platform + ThousandHours);
+  advanceGameTicks(ThousandHours);
+  const uint64_t later = GetTicks();
+  EXPECT_GE(later, platform);
+  EXPECT_LT(later, platform + ThousandHours);
 }
 
 // A step table: each timer is fed a list of elapsed times and reports each update's result.

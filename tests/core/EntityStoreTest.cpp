@@ -5,6 +5,7 @@
 #include "core/PrefabComponent.h"
 #include "support/CaptureLog.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace torvo::test {
@@ -165,29 +166,45 @@ TEST_F(EntityStore, RoundTripWithAChangedAndShrunkPrefabSet) {
   lua("made = nil");
 }
 
-// The bytes of a store whose entities save one component per pass, so that no order of components
-// within an entity enters the save: a change of the store's format shows here.
-TEST_F(EntityStore, SavedBytesStayTheSame) {
-  world({"g"});
-  Prefab::get(HashString("g"))->components.erase(Weight::Cid);
-  std::vector<uint32_t> ids;
-  for (int i = 0; i < 250; ++i) {
-    Entity* entity = manager().create(HashString("g"));
-    health(*entity).data.slots[0] = ScriptData(int32_t{i * 7 - 100});
-    health(*entity).data.slots[1] = ScriptData(EntityIDContainer{ids.empty() ? 0 : ids.back()});
-    if (i % 3 != 0) static_cast<LuaComponent&>(entity->component(hash_str32("memory"))).instance.set("note", "n" + std::to_string(i));
-    ids.push_back(entity->id);
+// Little-endian values, for save layouts written out by hand.
+struct Bytes {
+  std::vector<uint8_t> data;
+  template <class T>
+  Bytes& operator<<(T value) {
+    for (size_t i = 0; i < sizeof(T); ++i) data.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
+    return *this;
   }
-  for (int i = 0; i < 250; i += 7) manager().destroy(ids[i]);
-  manager().cleanup();
-  manager().get(ids[8])->isSerializable = false;
+};
+
+// The bytes of a small store worked out by hand from the format: a change of the store's format
+// shows here. Two saved entities of a prefab with only a native component, an unsaved one between.
+TEST_F(EntityStore, SavedBytesStayTheSame) {
+  world({"w"}, "");
+  const uint32_t prefab = static_cast<uint32_t>(Prefab::get(HashString("w"))->id);
+  Entity* first = manager().create(HashString("w"));
+  Entity* unsaved = manager().create(HashString("w"));
+  Entity* last = manager().create(HashString("w"));
+  first->get<Weight>().grams = 7;
+  unsaved->isSerializable = false;
+  last->get<Weight>().grams = -300;
+  ASSERT_EQ(EntityManager::getIndex(first->id), manager().offset());
+
+  Bytes want;
+  want << uint32_t{0};  // the store's section length, filled in below
+  want << manager().count() << uint32_t{3};  // slots; entries from the first ordinary index
+  want << uint8_t{1} << prefab << uint8_t{0} << uint8_t{1} << prefab;  // present (with prefab), absent, present
+  want << uint64_t{2};  // batches: the script pass, then one native batch of 100 entries
+  want << uint32_t{0} << uint32_t{3};  // script pass over the entries:
+  want << uint32_t{1} << uint8_t{0} << uint32_t{1} << uint8_t{0};  // each saved one a section of no components
+  want << uint32_t{0} << uint32_t{100};  // native batch
+  want << uint32_t{9} << uint8_t{1} << Weight::Cid << int32_t{7};  // a section: one component, its record
+  want << uint32_t{9} << uint8_t{1} << Weight::Cid << int32_t{-300};
+  const uint32_t length = static_cast<uint32_t>(want.data.size() - sizeof(uint32_t));
+  std::memcpy(want.data.data(), &length, sizeof(length));
 
   WriteStream out;
   manager().serialize(out);
-  uint64_t hash = 1469598103934665603ull;  // FNV-1a
-  for (uint8_t byte : bytes(out)) hash = (hash ^ byte) * 1099511628211ull;
-  EXPECT_EQ(out.size(), 13236u);
-  EXPECT_EQ(hash, 14356947701341606214ull);
+  EXPECT_EQ(bytes(out), want.data);
 }
 
 // A native record that throws ends the save with its error; the workers are all gone and the store
@@ -244,26 +261,78 @@ TEST_F(EntityStore, EmptyStoreAndUnsavedEntities) {
   EXPECT_TRUE(in.atPartitionEnd());
 }
 
-TEST_F(EntityStore, DamagedSavesNeverCrashTheLoad) {
+// Each damaged load reports its failure and leaves a store that works: the entities it made are
+// whole, new ones take free slots, and the store saves again and that save loads back whole.
+TEST_F(EntityStore, DamagedSavesFailTheLoadAndLeaveAWorkingStore) {
   for (int i = 0; i < 120; ++i) manager().create(HashString(i % 2 ? "a" : "c"));
   const WriteStream saved = save();
   CaptureLog quiet(log::None);
-  for (uint64_t cut = 0; cut < saved.size(); cut += saved.size() / 23 + 1) {
+  const auto checkStore = [&](const std::string& damage) {
+    size_t live = 0;
+    for (uint32_t index = manager().offset(); index < manager().count(); ++index) {
+      const Entity* entity = manager().entities[index].get();
+      if (entity == nullptr) continue;
+      ++live;
+      ASSERT_EQ(manager().get(entity->id), entity) << damage;
+      EXPECT_NE(entity->find<PrefabComponent>(), nullptr) << damage;
+    }
+    Entity* made = manager().create(HashString("a"));
+    ASSERT_NE(made, nullptr) << damage;
+    EXPECT_EQ(manager().get(made->id), made) << damage;
+    const WriteStream again = save();
+    EXPECT_FALSE(again.failed()) << damage;
+    world({"a", "c"});
+    ReadStream in(again.data(), again.size());
+    ASSERT_TRUE(in.readHandles()) << damage;
+    manager().deserialize(in);
+    EXPECT_FALSE(in.failed()) << damage;
+    size_t reloaded = 0;
+    for (uint32_t index = manager().offset(); index < manager().count(); ++index) reloaded += manager().entities[index] != nullptr;
+    EXPECT_EQ(reloaded, live + 1) << damage;
+  };
+
+  // Cut short anywhere past the handle table.
+  ReadStream handles(saved.data(), saved.size());
+  ASSERT_TRUE(handles.readHandles());
+  const uint64_t storeStart = saved.size() - handles.remaining();
+  for (uint64_t cut = storeStart; cut < saved.size(); cut += (saved.size() - storeStart) / 23 + 1) {
     world({"a", "c"});
     ReadStream in(saved.data(), cut);
-    in.readHandles();
+    ASSERT_TRUE(in.readHandles());
     manager().deserialize(in);
+    EXPECT_TRUE(in.failed()) << "cut at " << cut;
+    checkStore("cut at " + std::to_string(cut));
   }
-  for (uint64_t at = 7; at < saved.size(); at += saved.size() / 31 + 1) {
+  // Lengths and counts that claim more than the save holds.
+  const struct {
+    const char* name;
+    uint64_t offset;  // from the store's start
+    uint32_t value;
+  } claims[] = {
+      {"store section length", 0, 0xFFFFFFF0u},
+      {"slot count", 4, 0xFFFFFFF0u},
+      {"entry count", 8, 0x00FFFFF0u},
+  };
+  for (const auto& claim : claims) {
     std::vector<uint8_t> damaged = bytes(saved);
-    damaged[at] ^= 0xA5;
-    damaged[(at * 7) % damaged.size()] = 0xFF;
+    std::memcpy(damaged.data() + storeStart + claim.offset, &claim.value, sizeof(claim.value));
     world({"a", "c"});
     ReadStream in(damaged.data(), damaged.size());
-    in.readHandles();
+    ASSERT_TRUE(in.readHandles());
     manager().deserialize(in);
+    EXPECT_TRUE(in.failed()) << claim.name;
+    checkStore(claim.name);
   }
-  SUCCEED();
+  // Bytes flipped anywhere: whether the load notices or not, it never crashes and the store works.
+  for (uint64_t at = storeStart; at < saved.size(); at += (saved.size() - storeStart) / 31 + 1) {
+    std::vector<uint8_t> damaged = bytes(saved);
+    damaged[at] ^= 0xA5;
+    world({"a", "c"});
+    ReadStream in(damaged.data(), damaged.size());
+    ASSERT_TRUE(in.readHandles());
+    manager().deserialize(in);
+    checkStore("flipped at " + std::to_string(at));
+  }
 }
 
 }  // namespace

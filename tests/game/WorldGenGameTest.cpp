@@ -22,12 +22,16 @@ TEST(Game, SampleWorldGenerationFinishesWhileFramesGoOnAndFollowsItsSeed) {
   std::string rows[2], census[2];
   for (int run = 0; run < 2; ++run) {
     std::string& surface = rows[run];
-    const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.worldgen"});
+    // One generation step a frame: the generation spans as many frames on any machine.
+    const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.worldgen",
+                                                   "Debug.WorldGenerationSlice=0"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     std::smatch found;
     ASSERT_TRUE(std::regex_search(result.output, found, pattern)) << result.output;
-    EXPECT_GT(std::stoi(found[1]), 2) << found[0];
-    EXPECT_GT(std::stoi(found[2]), 1) << found[0];
+    // Each of the sample's 17 actions takes a frame of its own, and the progress is drawn on every
+    // frame of the generation; the generation starts after the frame that loaded its level files.
+    EXPECT_GE(std::stoi(found[2]), 17) << found[0];
+    EXPECT_GT(std::stoi(found[1]), std::stoi(found[2])) << found[0];
     surface = found[3];
     std::smatch world;
     ASSERT_TRUE(std::regex_search(result.output, world, populated)) << result.output;

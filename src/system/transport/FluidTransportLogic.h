@@ -134,8 +134,7 @@ private:
   void transfer();
 
   std::shared_ptr<TransportSystem> grid_;
-  std::vector<uint32_t> visited_;  // per grid cell: the path search that last reached it
-  uint32_t search_ = 0;
+  std::vector<uint32_t> cellOf_;  // per grid cell: its number in the flow graph being built
   static constexpr uint64_t NotStarted = ~uint64_t{0};
   uint64_t flowedEpoch_ = NotStarted;  // the flow period this logic last flowed in
   bool reportedFull_ = false;

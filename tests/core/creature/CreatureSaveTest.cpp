@@ -154,17 +154,38 @@ TEST_F(CreatureSaves, DamagedRecordsAreRefused) {
   EXPECT_TRUE(behavior.data.blackboard.empty());
   EXPECT_TRUE(log.mentions("behavior state larger than its record"));
 
-  // Cut short anywhere, a saved store loads without crashing.
+  // Cut short anywhere past the handle table, a saved store fails its load and leaves a wolf
+  // that is whole or none: one that came back runs its tree, and the store saves and loads again.
   behavior.data.setAs(HashString("home"), Vector(1, 1));
   const WriteStream saved = save();
   CaptureLog quiet(log::None);
-  for (uint64_t cut = 0; cut < saved.size(); cut += saved.size() / 40 + 1) {
+  ReadStream handles(saved.data(), saved.size());
+  ASSERT_TRUE(handles.readHandles());
+  const uint64_t storeStart = saved.size() - handles.remaining();
+  for (uint64_t cut = storeStart; cut < saved.size(); cut += (saved.size() - storeStart) / 40 + 1) {
     world({"wolf"});
     ReadStream part(saved.data(), cut);
-    part.readHandles();
+    ASSERT_TRUE(part.readHandles());
     manager().deserialize(part);
+    EXPECT_TRUE(part.failed()) << "cut at " << cut;
+    size_t wolves = 0;
+    for (uint32_t index = manager().offset(); index < manager().count(); ++index) {
+      Entity* back = manager().entities[index].get();
+      if (back == nullptr) continue;
+      ++wolves;
+      BehaviorComponent& state = back->get<BehaviorComponent>();
+      ASSERT_NE(state.tree, nullptr) << "cut at " << cut;
+      state.tick(FrameTime(16000));
+      const float remaining = waitRemaining(state);
+      EXPECT_GE(remaining, 0.0f) << "cut at " << cut;
+      EXPECT_LT(remaining, 1000.0f) << "cut at " << cut;
+    }
+    EXPECT_LE(wolves, 1u) << "cut at " << cut;
+    const WriteStream again = save();
+    EXPECT_FALSE(again.failed()) << "cut at " << cut;
+    world({"wolf"});
+    load(again);
   }
-  SUCCEED();
 }
 
 }  // namespace

@@ -2,15 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
+#include <algorithm>
+#include <array>
+#include <set>
 
 namespace torvo::terraform {
 namespace {
 
-TEST(PerlinNoise, TwisterIsTheStandardOne) {
-  std::mt19937 twister;  // default seed 5489: the 10000th output is fixed by the standard
-  twister.discard(9999);
-  EXPECT_EQ(twister(), 4123659995u);
+// Every seed's table is a shuffle: each of 0..255 exactly once; seeds give different tables.
+TEST(PerlinNoise, ThePermutationIsAShuffleThatFollowsTheSeed) {
+  std::set<std::array<uint8_t, 256>> tables;
+  for (uint32_t seed : {0u, 1u, 42u, 5489u, 0xFFFFFFFFu}) {
+    const std::array<uint8_t, 256>& table = PerlinNoise(seed).permutation();
+    std::array<int, 256> seen{};
+    for (uint8_t value : table) ++seen[value];
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 256) << seed;
+    tables.insert(table);
+  }
+  EXPECT_EQ(tables.size(), 5u);
 }
 
 // Values worked out by a separate implementation of the same noise and twister.
@@ -48,7 +57,12 @@ TEST(PerlinNoise, LatticeZeroPeriodAndOctaveIdentity) {
     EXPECT_NEAR(noise.noise(x, 1.7, 0.2), noise.noise(x, 1.7 - 512, 0.2), 1e-9);
     EXPECT_DOUBLE_EQ(noise.octave1D(x, 1, 0.5), noise.noise(x, 0.12345, 0.34567) * 0.5 + 0.5);
   }
-  EXPECT_DOUBLE_EQ(PerlinNoise(0).noise(3.7, 2.1, 0.9), PerlinNoise(0).noise(3.7, 2.1, 0.9));
+  // Reseeding replaces the whole table: the noise is the new seed's, nothing of the old is left.
+  PerlinNoise reseeded(0);
+  reseeded.reseed(42);
+  EXPECT_EQ(reseeded.permutation(), PerlinNoise(42).permutation());
+  EXPECT_EQ(reseeded.noise(3.7, 2.1, 0.9), PerlinNoise(42).noise(3.7, 2.1, 0.9));
+  EXPECT_NE(reseeded.noise(3.7, 2.1, 0.9), PerlinNoise(0).noise(3.7, 2.1, 0.9));
   EXPECT_DOUBLE_EQ(PerlinNoise::maxAmplitude(3, 0.5), 1.75);
   EXPECT_EQ(PerlinNoise::maxAmplitude(0, 0.5), 0.0);
   EXPECT_EQ(noise.octave1D(2.5, 0, 0.5), 0.5);  // no octaves: the middle, not 0 / 0

@@ -2,14 +2,22 @@
 
 #include "base/LuaState.h"
 #include "core/world/TileMap.h"
+#include "file/Payload.h"
 #include "support/LuaRun.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
 #include "system/worldgen/WorldGenerator.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <numbers>
+#include <span>
+#include <sstream>
 
 namespace torvo::terraform {
 namespace {
@@ -43,13 +51,49 @@ protected:
   }
   static WorldCaverns& caverns() { return *luaState().get<binding::Table>("data").get<WorldCaverns*>("caverns"); }
 
-  static uint64_t mapsHash() {
-    uint64_t hash = 1469598103934665603ull;
+  // Both layers as text: per layer a line "<name> <width> <height>", then its tiles row by row as
+  // runs "<count> <id> <quantity>", one run a line.
+  static std::string mapsText() {
+    std::string text;
     for (const char* layer : {"ground", "backwall"}) {
       const TileMap& m = map(layer);
-      for (uint32_t i = 0; i < m.size(); ++i) hash = (hash ^ (m.getAtIndex(i).id | m.getAtIndex(i).quantity << 8)) * 1099511628211ull;
+      text += std::string(layer) + " " + std::to_string(m.width) + " " + std::to_string(m.height) + "\n";
+      for (uint32_t i = 0; i < m.size();) {
+        const Tile& tile = m.getAtIndex(i);
+        uint32_t run = 1;
+        while (i + run < m.size() && m.getAtIndex(i + run).id == tile.id && m.getAtIndex(i + run).quantity == tile.quantity) ++run;
+        text += std::to_string(run) + " " + std::to_string(tile.id) + " " + std::to_string(tile.quantity) + "\n";
+        i += run;
+      }
     }
-    return hash;
+    return text;
+  }
+
+  // Compares the maps with a text of mapsText's form tile by tile; names the first difference.
+  static testing::AssertionResult mapsMatch(const std::string& expected) {
+    std::istringstream in(expected);
+    for (const char* layer : {"ground", "backwall"}) {
+      const TileMap& m = map(layer);
+      std::string name;
+      int32_t width = 0, height = 0;
+      if (!(in >> name >> width >> height) || name != layer)
+        return testing::AssertionFailure() << "the file has no " << layer << " layer where expected";
+      if (width != m.width || height != m.height)
+        return testing::AssertionFailure() << layer << " is " << m.width << " x " << m.height << ", the file's " << width << " x " << height;
+      uint32_t at = 0;
+      uint32_t run = 0, id = 0, quantity = 0;
+      while (at < m.size() && in >> run >> id >> quantity) {
+        for (uint32_t end = at + run; at < end && at < m.size(); ++at) {
+          const Tile& tile = m.getAtIndex(at);
+          if (tile.id != id || tile.quantity != quantity)
+            return testing::AssertionFailure() << layer << " at (" << at % static_cast<uint32_t>(m.width) << ", "
+                                               << at / static_cast<uint32_t>(m.width) << ") holds tile "
+                                               << int{tile.id} << " x" << tile.quantity << ", the file " << id << " x" << quantity;
+        }
+      }
+      if (at != m.size()) return testing::AssertionFailure() << "the file's " << layer << " ends after " << at << " tiles";
+    }
+    return testing::AssertionSuccess();
   }
 };
 
@@ -118,13 +162,25 @@ TEST_F(Terrain, TheSameSeedGivesTheSameMaps) {
   makeWorld(21);
   lua("terraform.assignCavernTypes(world, data) local a = terraform.generateCaveEntrances(world, data) "
       "while #a > 0 do a = a[1].callback(world, data) end");
-  const uint64_t first = mapsHash();
+  const std::string first = mapsText();
   makeWorld(21);
   lua("terraform.assignCavernTypes(world, data) local a = terraform.generateCaveEntrances(world, data) "
       "while #a > 0 do a = a[1].callback(world, data) end");
-  EXPECT_EQ(mapsHash(), first);
-  // Golden per seed: a change here changes every world made from a saved seed.
-  EXPECT_EQ(first, 14244515816532826751u);
+  EXPECT_TRUE(mapsMatch(first));
+  // The committed maps of seed 21 (mapsText in the engine's save file wrapping): a change here
+  // changes every world made from a saved seed. After a deliberate change of the rules,
+  // TORVO_WRITE_GOLDEN=1 writes the file anew.
+  const std::filesystem::path golden = test::sourceDirectory() / "tests/core/terraform/data/seed21.maps";
+  if (std::getenv("TORVO_WRITE_GOLDEN") != nullptr) {
+    const file::Bytes payload = file::encodePayload(std::as_bytes(std::span(first)));
+    test::writeFile(golden, std::string_view(reinterpret_cast<const char*>(payload.data.get()), payload.size));
+  }
+  const std::string saved = test::readFile(golden);
+  auto bytes = std::make_shared<std::vector<std::byte>>(std::as_bytes(std::span(saved)).begin(), std::as_bytes(std::span(saved)).end());
+  const file::Unwrapped unwrapped =
+      file::unwrapPayload(golden.string(), std::shared_ptr<const std::byte>(bytes, bytes->data()), bytes->size());
+  ASSERT_NE(unwrapped.data, nullptr) << golden;
+  EXPECT_TRUE(mapsMatch(std::string(reinterpret_cast<const char*>(unwrapped.data), unwrapped.size)));
 }
 
 TEST_F(Terrain, CavernsGetTypesAndWormsDigToTheEnd) {

@@ -168,11 +168,18 @@ TEST_F(Spawners, ListenersAfterALoad) {
   manager().destroy(made[0]);
   EXPECT_EQ(monsters(den), std::vector<uint32_t>{made[1]}) << "its id leaves once";
 
-  // A creature that outlives its spawner changes nothing.
-  manager().destroy(den.id);
+  // A creature that outlives its spawner changes nothing: not even the spawner that takes the old
+  // one's slot (made to list the same id here) hears of its end.
+  const uint32_t oldDen = den.id;
+  manager().destroy(oldDen);
   manager().cleanup();
+  Entity& next = spawner(2, 160);
+  ASSERT_EQ(EntityManager::getIndex(next.id), EntityManager::getIndex(oldDen));
+  monsters(next) = {made[1]};
   manager().destroy(made[1]);
   manager().cleanup();
+  EXPECT_EQ(manager().get(made[1]), nullptr);
+  EXPECT_EQ(monsters(next), std::vector<uint32_t>{made[1]});
 }
 
 // A creature prefab without a behaviour fails that spawner's period (logged once a frame); the

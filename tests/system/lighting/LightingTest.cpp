@@ -132,8 +132,10 @@ TEST_F(LightGrid, AnOriginInsideRockExploresItsNeighboursOnly) {
   EXPECT_EQ(light->getExplorationState({4, 4}), ExploredState::Explored);
   EXPECT_EQ(light->getExplorationState({4, 5}), ExploredState::Explored | ExploredState::Obstructed);
   EXPECT_EQ(light->getExplorationState({5, 5}), ExploredState::Obstructed);
+  const auto before = light->explored;
   light->origin = TileVector(40, 4);  // outside the world: nothing to flood from
   light->update(FrameTime());
+  EXPECT_TRUE(light->explored == before);
 }
 
 TEST_F(LightGrid, TheExplorationSectionLoadsOnlyIntoAWorldOfItsSize) {

@@ -30,6 +30,16 @@ protected:
                    screen.pixels.data(), static_cast<int>(screen.width * 4));
   }
 
+  // Whether the frame read back is the window's size: pixels are read only after this holds.
+  testing::AssertionResult windowSized(const Screen& screen) const {
+    const PixelVector size = windowSize();
+    if (screen.width == static_cast<uint32_t>(size.x) && screen.height == static_cast<uint32_t>(size.y) &&
+        screen.pixels.size() == size_t{screen.width} * screen.height * 4)
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the frame is " << screen.width << " x " << screen.height << " ("
+                                       << screen.pixels.size() << " bytes), the window " << size.x << " x " << size.y;
+  }
+
   void expectArea(const Screen& screen, int x0, int y0, int x1, int y1, uint32_t colour) {
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
@@ -58,7 +68,7 @@ TEST_F(Pixels, SpritesFromAPngAtlas) {
     r.draw(doubled);
   });
   const Screen screen = renderAndRead();
-  ASSERT_EQ(screen.width, uint32_t(Width));
+  ASSERT_TRUE(windowSized(screen));
   expectArea(screen, 8, 8, 24, 24, Red);
   expectArea(screen, 24, 8, 28, 12, Green);
   expectArea(screen, 28, 8, 40, 24, Blue);
@@ -84,6 +94,7 @@ TEST_F(Pixels, LayersDrawInIndexOrderAndPassesInPassOrder) {
     r.draw(wide);
   });
   const Screen screen = renderAndRead();
+  ASSERT_TRUE(windowSized(screen));
   expectArea(screen, 0, 0, 8, 8, Red);
   expectArea(screen, 8, 8, 16, 16, Blue);
   expectArea(screen, 12, 12, 20, 20, Blue);
@@ -116,6 +127,7 @@ TEST_F(Pixels, EqualSpritesKeepTheirQueueOrder) {
       }
     });
     const Screen screen = renderAndRead();
+    ASSERT_TRUE(windowSized(screen));
     renderer->removeLayer(RenderPassTypes::Main, 1);
     if (withFront) {
       expectArea(screen, 56, 40, 60, 44, Red);
@@ -136,6 +148,7 @@ TEST_F(Pixels, LongTileBatchDrawsEveryQuad) {
   batch.quadCount = 2500;
   layer(1, RenderPassTypes::Main, [&](Renderer& r) { r.drawTileBatch(batch); });
   const Screen screen = renderAndRead();
+  ASSERT_TRUE(windowSized(screen));
   expectArea(screen, 0, 0, Width, 39, Red);
   expectArea(screen, 0, 39, 4, 40, Red);  // tile 2499 lies at (3, 39)
   expectArea(screen, 4, 39, Width, 40, Background);
@@ -160,6 +173,7 @@ TEST_F(Pixels, ShapesAreOutlines) {
     r.draw(circle);
   });
   const Screen screen = renderAndRead();
+  ASSERT_TRUE(windowSized(screen));
   EXPECT_EQ(hex(screen.at(9, 4)), hex(Red));
   EXPECT_EQ(hex(screen.at(4, 9)), hex(Red));
   EXPECT_EQ(hex(screen.at(9, 9)), hex(Background));  // outline only
@@ -186,10 +200,12 @@ TEST_F(Pixels, ScriptLayerDraws) {
   )"),
             "");
   const Screen screen = renderAndRead();
+  ASSERT_TRUE(windowSized(screen));
   expectArea(screen, 2, 2, 18, 18, Red);
   EXPECT_EQ(hex(screen.at(44, 30)), hex(Green));
   // The broken layer is logged and the frame went on; it is called again next frame.
   const Screen again = renderAndRead();
+  ASSERT_TRUE(windowSized(again));
   expectArea(again, 2, 2, 18, 18, Red);
   runLua(luaState(), "Renderer.clearLayers(RenderPassTypes.Main)");
 }
@@ -218,6 +234,7 @@ TEST_F(Pixels, HalfTransparentDrawingKeepsHalfItsStrength) {
   });
   layer(1, RenderPassTypes::UI, [&](Renderer& r) { r.draw(text); });
   const Screen screen = renderAndRead();
+  ASSERT_TRUE(windowSized(screen));
   writePng(screen, "half-transparent");
   constexpr uint32_t Half = 0x8080FFFF;  // (128, 128, 255)
   for (const auto& [x, y, what] : {std::tuple{10, 10, "sprite"}, {45, 20, "text"}}) {
@@ -263,6 +280,7 @@ protected:
       r.draw(part, Rect(10, 10, 16, 32), 0);
     });
     const Screen screen = renderAndRead();
+    ASSERT_TRUE(windowSized(screen));
     expectArea(screen, 0, 0, 32, 10, Black);
     expectArea(screen, 0, 10, 32, 26, Red);
     expectArea(screen, 0, 26, 32, 42, Green);
@@ -339,6 +357,7 @@ TEST_F(SampleLayer, ShowcaseDrawsSpritesAndShapes) {
             "10");
   file::waitAll();
   const Screen screen = renderAndRead();
+  ASSERT_TRUE(windowSized(screen));
   size_t drawn = 0;
   for (uint32_t y = 0; y < screen.height; ++y) {
     for (uint32_t x = 0; x < screen.width; ++x) drawn += screen.at(x, y) != Background;

@@ -6,6 +6,8 @@
 #include "support/CaptureLog.h"
 #include "system/transport/FluidTransportLogic.h"
 
+#include <algorithm>
+
 namespace torvo::test {
 namespace {
 
@@ -193,6 +195,32 @@ TEST_F(FluidTest, TheNearerSinkIsServedFirst) {
   flowSeconds(2);
   EXPECT_EQ(near.get<FluidSinkComponent>().inputs[0].quantity, 25);
   EXPECT_EQ(far.get<FluidSinkComponent>().inputs[0].quantity, 15);
+}
+
+TEST_F(FluidTest, ASinkBesideAJunctionOfPipeKindsTakesItsShare) {
+  // The first large pipe is a node already as the neighbour of the last small one; the sink below
+  // it must still join the flow graph, and being the nearer it is served first.
+  source({port({2, 5}, Right, FluidType::Water, 500, 500)});
+  pipes({3, 5}, Right, 2);
+  pipes({5, 5}, Right, 3, largePipe);
+  Entity& junction = sink({port({5, 6}, Up, FluidType::Water, 30)});
+  Entity& end = sink({port({8, 5}, Left, FluidType::Water, 50)});
+  settle();
+  const FluidNetwork* network = fluids->network(networkAt({5, 5}));
+  ASSERT_NE(network, nullptr);
+  EXPECT_TRUE(std::any_of(network->nodes.begin(), network->nodes.end(),
+                          [](const FluidNode& node) { return node.position == TileVector{5, 6}; }));
+  struct Expected {
+    uint16_t junction, end;
+  };
+  const Expected seconds[] = {{20, 0}, {30, 10}, {30, 30}};
+  fluids->updateFixed(Step);
+  for (const Expected& e : seconds) {
+    SetGameTicks(GetGameTicks() + FluidTransportLogic::FlowPeriod);
+    fluids->updateFixed(Step);
+    EXPECT_EQ(junction.get<FluidSinkComponent>().inputs[0].quantity, e.junction);
+    EXPECT_EQ(end.get<FluidSinkComponent>().inputs[0].quantity, e.end);
+  }
 }
 
 TEST_F(FluidTest, PortsSideBySideWithoutAPipeMoveNothing) {

@@ -278,11 +278,20 @@ TEST_F(ItemTransportTest, CollectorListenersGoWithTheirComponents) {
     EXPECT_NE(static_cast<CollectorComponent&>(*copy).listenerId, original.listenerId);
   }
   EXPECT_TRUE(itemMovedEvent().has(id));
-  manager().destroy(chest.id);
+  EXPECT_EQ(items->collectors(), std::vector<uint32_t>{chest.id});
+  const uint32_t chestId = chest.id;
+  manager().destroy(chestId);
   manager().cleanup();
   EXPECT_FALSE(itemMovedEvent().has(id));
   EXPECT_TRUE(itemMovedEvent().empty());
-  steps(1);  // the logic forgets the destroyed collector
+  // The step passes over the destroyed collector that is still active, and drops it from the
+  // active ones; the drawing list keeps it until it is removed.
+  CaptureLog log(log::Warn);
+  steps(1);
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front().text;
+  EXPECT_EQ(items->collectors(), std::vector<uint32_t>{chestId});
+  items->removeCollector(chestId);
+  EXPECT_TRUE(items->collectors().empty());
 }
 
 TEST_F(ItemTransportTest, ACollectorMadeAnewStillCollects) {
@@ -331,11 +340,15 @@ TEST_F(ItemTransportTest, DamagedItemSectionsAreRefused) {
   struct Case {
     const char* what;
     std::function<void(std::vector<uint8_t>&)> damage;
+    const char* logged;  // the start of the one line that reports it
   };
   const Case cases[] = {
-      {"cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 5); }},
-      {"a count past the data", [](std::vector<uint8_t>& b) { b[4] = 9; }},
-      {"a record off its cell", [](std::vector<uint8_t>& b) { b[10] = 3; }},
+      {"cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 5); },
+       "Damaged item transport section: 1 items, not loaded"},
+      {"a count past the data", [](std::vector<uint8_t>& b) { b[4] = 9; },
+       "Damaged item transport section: 9 items, not loaded"},
+      {"a record off its cell", [](std::vector<uint8_t>& b) { b[10] = 3; },
+       "Damaged item transport section: item 0 at ("},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -344,7 +357,11 @@ TEST_F(ItemTransportTest, DamagedItemSectionsAreRefused) {
     CaptureLog log;
     ReadStream in(bytes.data(), bytes.size());
     EXPECT_FALSE(items->deserialize(in));
-    EXPECT_TRUE(log.mentions("item transport section") || log.mentions("section"));
+    const auto startsWith = [&](std::string_view text) {
+      return std::count_if(log.lines.begin(), log.lines.end(), [&](const auto& line) { return line.text.starts_with(text); });
+    };
+    EXPECT_EQ(startsWith("Damaged item transport section"), 1);
+    EXPECT_EQ(startsWith(c.logged), 1) << c.logged;
     EXPECT_EQ(items->count(), 1);
     EXPECT_EQ(items->getItem({0, 0}), ore);
   }

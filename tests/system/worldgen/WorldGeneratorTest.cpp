@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <cstdio>
 #include <thread>
 
@@ -84,9 +87,11 @@ TEST_F(Generation, AFailingActionEndsTheGenerationAndIsReported) {
 
 TEST_F(Generation, BreakpointPausesUntilResumed) {
   lua("g = WorldGenerator.new(world, data, { act('before'), act('held', true), act('after') })");
-  const auto start = WorldGenerator::Clock::now();
-  WorldGenerator::updateAll(start + 200ms);
-  EXPECT_LT(WorldGenerator::Clock::now() - start, 100ms);  // a paused generator gives the frame back
+  // A slice far longer than any machine needs for two actions: a paused generator gives the frame
+  // back at once, one that held it would return only at the deadline.
+  const auto deadline = WorldGenerator::Clock::now() + 30s;
+  WorldGenerator::updateAll(deadline);
+  EXPECT_LT(WorldGenerator::Clock::now(), deadline);
   EXPECT_EQ(runFrames(5), 5);
   EXPECT_EQ(lua("return table.concat(ran, ',') .. ' ' .. g:getDetails().status"), "before held");
   lua("g:resume()");
@@ -123,24 +128,30 @@ TEST_F(Generation, WorkErrorsFailTheGeneration) {
 }
 
 TEST_F(Generation, DestroyingAGeneratorMidRunStopsAndJoinsItsWorker) {
-  std::atomic<bool> started = false, stopped = false;
-  luaState().set("stall", TerraformAction("stall", [&](const binding::Table&, const binding::Table&) {
+  // Shared with the work, which may outlive a failed test body until TearDown joins it.
+  const auto started = std::make_shared<std::promise<void>>();
+  const auto stopped = std::make_shared<std::atomic<bool>>(false);
+  luaState().set("stall", TerraformAction("stall", [=](const binding::Table&, const binding::Table&) {
     terraform::offload(
-        [&](std::stop_token stop) {
-          started = true;
-          for (int i = 0; i < 10000 && !stop.stop_requested(); ++i) std::this_thread::sleep_for(1ms);
-          stopped = stop.stop_requested();
+        [=](std::stop_token stop) {
+          started->set_value();
+          // Held until the stop request; bounded, so a generator that never asks fails the test.
+          std::mutex mutex;
+          std::condition_variable_any wake;
+          std::unique_lock lock(mutex);
+          wake.wait_for(lock, stop, 60s, [] { return false; });
+          *stopped = stop.stop_requested();
         },
         {});
     return TerraformActions{};
   }));
   lua("g = WorldGenerator.new(world, data, { stall, act('after') })");
   WorldGenerator::updateAll(WorldGenerator::Clock::now() + 1ms);
-  while (!started) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(started->get_future().wait_for(60s), std::future_status::ready);
   EXPECT_EQ(lua("return tostring(g:getDetails().isCompleted)"), "false");
   lua("g = nil stall = nil collectgarbage() collectgarbage()");
   WorldGenerator::updateAll(WorldGenerator::Clock::now());  // the last owner lets go here
-  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(*stopped);
   EXPECT_EQ(lua("return #ran"), "0");
 }
 

@@ -68,11 +68,14 @@ TEST_F(Screens, F1FlipsTheDebugOutlinesOnEveryKeyDown) {
   f1.key.state = SDL_PRESSED;
   f1.key.keysym.sym = SDLK_F1;
   EXPECT_TRUE(ui->handleEvent({}, f1));
-  f1.key.repeat = 1;
+  EXPECT_EQ(UIManager::debugOutlines(), !before);
+  f1.key.repeat = 1;  // a held key's repeats flip too
   EXPECT_TRUE(ui->handleEvent({}, f1));
+  EXPECT_EQ(UIManager::debugOutlines(), before);
   EXPECT_TRUE(ui->handleEvent({}, f1));
-  EXPECT_NE(UIManager::debugOutlines(), before);
+  EXPECT_EQ(UIManager::debugOutlines(), !before);
   UIManager::toggleDebug();
+  EXPECT_EQ(UIManager::debugOutlines(), before);
   SDL_Event other = f1;
   other.key.keysym.sym = SDLK_a;
   EXPECT_FALSE(ui->handleEvent({}, other));
