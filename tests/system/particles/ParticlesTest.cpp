@@ -193,7 +193,11 @@ TEST_F(ParticleEffects, OnScreenEffectsEmitThenReturnAndStrayEmittersGo) {
 
 TEST_F(ParticleEffects, TheEmitterLayerDrawsLiveParticlesAndGoesWithItsSystem) {
   start(gpu::Backend::Recording);
-  ParticleManager::create(HashString("dots")).channels[0].amount = IntRange(5, 5);
+  // A region of its own: region 0 is whatever an earlier test of this program registered first.
+  const ResourceHandle texture = resource::registerTexture({7, 16, 16});
+  EmitterChannel& channel = ParticleManager::create(HashString("dots")).channels[0];
+  channel.amount = IntRange(5, 5);
+  channel.atlas = atlases::registerRegion(HashString("dots.dot"), "", texture, {0, 0, 4, 4});
   EntityManager& manager = EntityManager::instance();
   const uint32_t id = manager.createEmpty();
   manager.get(id)->set(std::make_unique<TransformComponent>());
