@@ -43,8 +43,9 @@ struct Component {
   static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
   static void* operator new(std::size_t, void* place) noexcept { return place; }
   static void operator delete(void* block, std::size_t size) noexcept { blockpool::release(block, size); }
-  static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
-    ::operator delete(block, size, align);
+  // The unsized form: clang declares the sized global ones only with -fsized-deallocation.
+  static void operator delete(void* block, std::size_t, std::align_val_t align) noexcept {
+    ::operator delete(block, align);
   }
 
   virtual std::string_view getType() const = 0;

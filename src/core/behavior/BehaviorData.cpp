@@ -34,7 +34,7 @@ T readValue(ReadStream& in) {
 template <size_t... I>
 BehaviorValue readByIndex(ReadStream& in, uint64_t type, std::index_sequence<I...>) {
   BehaviorValue value;
-  ((type == I ? (value = readValue<std::variant_alternative_t<I, BehaviorValue>>(in), true) : false) || ...);
+  (void)((type == I ? (value = readValue<std::variant_alternative_t<I, BehaviorValue>>(in), true) : false) || ...);
   return value;
 }
 

@@ -39,7 +39,7 @@ bool LeafSettings::has(const char* key) const {
 std::string LeafSettings::text(const char* key) const {
   lua_State* L = push(key);
   Popped pop{L};
-  if (L == nullptr || lua_type(L, -1) != LUA_TSTRING && lua_type(L, -1) != LUA_TNUMBER) return {};
+  if (L == nullptr || (lua_type(L, -1) != LUA_TSTRING && lua_type(L, -1) != LUA_TNUMBER)) return {};
   size_t length = 0;
   // lua_tolstring turns a number into its text in place: it is our own copy on the stack.
   const char* chars = lua_tolstring(L, -1, &length);

@@ -121,7 +121,7 @@ void* allocate(std::size_t size) {
 void release(void* block, std::size_t size) noexcept {
   if (block == nullptr) return;
   if (!TORVO_BLOCK_POOL || size > LargestBlock) {
-    ::operator delete(block, size);
+    ::operator delete(block);  // unsized: clang declares the sized form only with -fsized-deallocation
     return;
   }
   const std::size_t c = classOf(size);

@@ -188,7 +188,8 @@ void UIManager::drawDialogues(Renderer& renderer, RenderLayer& layer) {
   profiler::Zone zone("UI Draw Dialogues");
   const uint16_t index = layer.index;
   for (const auto& [key, dialogue] : dialogues_) {
-    guarded("UI draw error", [&] { dialogue->render(renderer, layer); });
+    // A structured binding is named in a lambda through an init-capture (clang before 16 refuses it otherwise).
+    guarded("UI draw error", [&, &dialogue = dialogue] { dialogue->render(renderer, layer); });
     ++layer.index;
   }
   layer.index = index;
