@@ -29,3 +29,13 @@ set(TORVO_COMMON_HEADERS
 function(torvo_precompile_common_headers target)
   target_precompile_headers(${target} PRIVATE ${TORVO_COMMON_HEADERS} ${ARGN})
 endfunction()
+
+# Engine files compile in batches: the binding's templates and the headers' inline functions are
+# then instantiated and compiled once per batch instead of once per file. Anything a file keeps to
+# itself must have a name no other file of the engine uses. TORVO_UNITY=OFF compiles file by file.
+option(TORVO_UNITY "Compile the engine's files in batches" ON)
+function(torvo_unity target)
+  if(TORVO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()

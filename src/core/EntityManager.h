@@ -69,6 +69,12 @@ public:
     return entities[index].get();
   }
   bool has(uint32_t id) const { return get(id) != nullptr; }
+  // The component of kind T of a live entity, or null.
+  template <class T>
+  T* find(uint32_t id) const {
+    const Entity* entity = get(id);
+    return entity != nullptr ? entity->find<T>() : nullptr;
+  }
   static constexpr uint32_t getIndex(uint32_t id) { return id & IndexMask; }
   static constexpr uint32_t getGeneration(uint32_t id) { return id >> 24; }
   const std::vector<uint8_t>& getGenerations() const { return generations; }

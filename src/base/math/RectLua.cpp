@@ -46,7 +46,7 @@ binding::Usertype<R> exposeRect(binding::StateView state, const char* name) {
 // Rect and TileRect compare field by field and print; PixelRect does neither, so two of them
 // compare by identity.
 template <class R>
-void exposeComparisonAndText(binding::Usertype<R> type) {
+void exposeRectComparisonAndText(binding::Usertype<R> type) {
   type.meta(binding::Meta::Eq, [](const R& a, const R& b) { return a == b; })
       .meta(binding::Meta::ToString, [](const R& r) { return toString(r); });
 }
@@ -54,9 +54,9 @@ void exposeComparisonAndText(binding::Usertype<R> type) {
 }  // namespace
 
 void lua_expose_usertypes_Rectangle(binding::StateView state) {
-  exposeComparisonAndText(exposeRect<Rect>(state, "Rect"));
+  exposeRectComparisonAndText(exposeRect<Rect>(state, "Rect"));
   exposeRect<PixelRect>(state, "PixelRect");
-  exposeComparisonAndText(exposeRect<TileRect>(state, "TileRect"));
+  exposeRectComparisonAndText(exposeRect<TileRect>(state, "TileRect"));
 }
 
 }  // namespace torvo

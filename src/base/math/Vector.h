@@ -183,6 +183,9 @@ static_assert(sizeof(TileVector) == 8 && std::is_trivially_copyable_v<TileVector
 template <class T, int Unit>
 inline constexpr bool isPrintedValue<Vec2<T, Unit>> = true;
 
+// The straight-line distance between two points.
+inline float distance(const Vector& a, const Vector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
 // "Vector<1, 2>".
 template <class T, int Unit>
 std::string toString(const Vec2<T, Unit>& v) {

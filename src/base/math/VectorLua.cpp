@@ -43,7 +43,7 @@ binding::Usertype<V> exposeVector(binding::StateView state, const char* name) {
 // Vector (within epsilon, both components smaller) and TileVector (exactly, by hash) compare and
 // print; PixelVector does neither, so two of them compare by identity.
 template <class V>
-void exposeComparisonAndText(binding::Usertype<V> type) {
+void exposeVectorComparisonAndText(binding::Usertype<V> type) {
   type.meta(binding::Meta::Eq, [](const V& a, const V& b) { return a == b; })
       .meta(binding::Meta::Lt, [](const V& a, const V& b) { return a < b; })
       .meta(binding::Meta::ToString, [](const V& v) { return toString(v); });
@@ -52,10 +52,10 @@ void exposeComparisonAndText(binding::Usertype<V> type) {
 }  // namespace
 
 void lua_expose_usertypes_Vector(binding::StateView state) {
-  exposeComparisonAndText(exposeVector<Vector>(state, "Vector"));
+  exposeVectorComparisonAndText(exposeVector<Vector>(state, "Vector"));
   state.usertype<PixelVector>("IntVector");  // the same usertype as PixelVector
   exposeVector<PixelVector>(state, "PixelVector");
-  exposeComparisonAndText(exposeVector<TileVector>(state, "TileVector"));
+  exposeVectorComparisonAndText(exposeVector<TileVector>(state, "TileVector"));
 }
 
 }  // namespace torvo

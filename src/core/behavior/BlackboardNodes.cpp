@@ -3,6 +3,7 @@
 #include "core/behavior/LeafSettings.h"
 #include "core/behavior/Owner.h"
 #include "core/creature/StatComponent.h"
+#include "core/behavior/BlackboardKeys.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,7 +11,7 @@
 namespace torvo {
 
 namespace {
-const HashedString TargetKey = HashString("target");
+using blackboard::TargetKey;
 const HashedString HpStat = HashString("HP");
 
 BehaviorStatus toStatus(uint8_t value) { return static_cast<BehaviorStatus>(value); }

@@ -7,7 +7,7 @@
 namespace torvo {
 namespace {
 
-std::string_view stemOf(std::string_view path) {
+std::string_view imageStemOf(std::string_view path) {
   const size_t slash = path.rfind('/');
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   if (const size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
@@ -44,7 +44,7 @@ void loadSpriteSheet(const std::string& imagePath, ResourceHandle handle, ReadSt
       continue;
     }
     const auto value = [&](const char* key) { return (*frame)[key].get<int32_t>(); };
-    atlases::registerRegion(HashString(stemOf(name->get<std::string>())), imagePath, handle,
+    atlases::registerRegion(HashString(imageStemOf(name->get<std::string>())), imagePath, handle,
                             PixelRect(value("x"), value("y"), value("w"), value("h")));
   }
 }

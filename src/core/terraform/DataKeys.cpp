@@ -1,5 +1,7 @@
 #include "core/terraform/DataKeys.h"
 
+#include "core/world/TileMap.h"
+
 #include <cmath>
 #include <limits>
 
@@ -17,6 +19,16 @@ int32_t readInt(const binding::Table& table, const char* key) {
 float readNumber(const binding::Table& table, const char* key) {
   const binding::Object value = table.get(key);
   return value.type() == LUA_TNUMBER ? static_cast<float>(value.as<double>()) : 0.0f;
+}
+
+std::shared_ptr<TileMap> mapOf(const binding::Table& world, const char* layer) {
+  return require<std::shared_ptr<TileMap>>(require<binding::Table>(world, "map"), layer);
+}
+
+uint8_t tileIdOf(const binding::Table& data, const char* key) {
+  const int32_t id = readInt(data, key);
+  if (id < 0 || id > 254) throw std::runtime_error(std::string("terraform: '") + key + "' " + std::to_string(id) + " is not a tile type");
+  return static_cast<uint8_t>(id);
 }
 
 }  // namespace torvo::terraform

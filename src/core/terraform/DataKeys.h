@@ -7,8 +7,13 @@
 #include "binding/Binding.h"
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
+
+namespace torvo {
+class TileMap;
+}
 
 namespace torvo::terraform {
 
@@ -22,5 +27,10 @@ T require(const binding::Table& table, const char* key) {
   if (!value.is<T>() || value.isNil()) throw std::runtime_error(std::string("terraform: the key '") + key + "' is missing or of the wrong type");
   return value.as<T>();
 }
+
+// The world's map of that layer ("ground", "backwall", ...).
+std::shared_ptr<TileMap> mapOf(const binding::Table& world, const char* layer);
+// A tile type id under `key`: 0..254, anything else raises an error naming the key.
+uint8_t tileIdOf(const binding::Table& data, const char* key);
 
 }  // namespace torvo::terraform

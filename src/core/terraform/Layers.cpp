@@ -18,16 +18,11 @@ namespace {
 
 constexpr int32_t SurfaceRow = 2;
 
-std::shared_ptr<TileMap> mapOf(const binding::Table& world, const char* layer) {
-  std::shared_ptr<TileMap> map = require<std::shared_ptr<TileMap>>(require<binding::Table>(world, "map"), layer);
+// Layers are laid into maps the world has already sized.
+std::shared_ptr<TileMap> sizedMapOf(const binding::Table& world, const char* layer) {
+  std::shared_ptr<TileMap> map = mapOf(world, layer);
   if (map->size() == 0) throw std::runtime_error(std::string("terraform: the ") + layer + " map is not initialized");
   return map;
-}
-
-uint8_t tileIdOf(const binding::Table& data, const char* key) {
-  const int32_t id = readInt(data, key);
-  if (id < 0 || id > 254) throw std::runtime_error(std::string("terraform: '") + key + "' " + std::to_string(id) + " is not a tile type");
-  return static_cast<uint8_t>(id);
 }
 
 // A biome or layer key that is not a whole number reads as 0.
@@ -70,7 +65,7 @@ TerraformActions applySurfaceTileToBiome(const binding::Table& world, const bind
   }
   if (left >= right) return {};
 
-  const std::shared_ptr<TileMap> ground = mapOf(world, "ground"), backwall = mapOf(world, "backwall");
+  const std::shared_ptr<TileMap> ground = sizedMapOf(world, "ground"), backwall = sizedMapOf(world, "backwall");
   // The generation's own generator: a world follows from its seed.
   Generator& rng = *require<Generator*>(data, "rng");
   for (int32_t x = left; x < right && static_cast<size_t>(x) < surface.size(); ++x) {
@@ -96,7 +91,7 @@ TerraformActions applyTileWithPerlinNoise(const binding::Table& world, const bin
   const int32_t octaves = readInt(data, "octaves");
   const float threshold = readNumber(data, "threshold");
   std::vector<int32_t> surface = *require<std::shared_ptr<std::vector<int32_t>>>(data, "surface");
-  const std::shared_ptr<TileMap> ground = mapOf(world, "ground"), backwall = mapOf(world, "backwall");
+  const std::shared_ptr<TileMap> ground = sizedMapOf(world, "ground"), backwall = sizedMapOf(world, "backwall");
   const uint32_t seed = rng.getRaw();
   surface.resize(static_cast<size_t>(std::max(size.x, 0)), size.y);  // a column without a surface has nothing below it
 
@@ -136,7 +131,7 @@ TerraformActions assignBiomeTileAdaptations(const binding::Table& world, const b
   Generator& rng = *require<Generator*>(data, "rng");
   const PixelVector grid = require<PixelVector>(data, "regionSize");
   const std::shared_ptr<WorldRegionList> regions = require<std::shared_ptr<WorldRegionList>>(data, "regions");
-  const std::shared_ptr<TileMap> ground = mapOf(world, "ground");
+  const std::shared_ptr<TileMap> ground = sizedMapOf(world, "ground");
   const auto adapt = [&](int32_t x, int32_t y, uint8_t value) {
     if (ground->isValid({x, y})) ground->setAdaptation(x, y, value);
   };

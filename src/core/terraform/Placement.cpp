@@ -77,10 +77,6 @@ uint32_t placeIn(const Placing& placing, uint32_t cavernId, const TileRect& area
   return 0;
 }
 
-std::shared_ptr<TileMap> mapOf(const binding::Table& world, const char* layer) {
-  return require<std::shared_ptr<TileMap>>(require<binding::Table>(world, "map"), layer);
-}
-
 }  // namespace
 
 TileRect placementArea(const WorldRegion& region) {

@@ -54,16 +54,6 @@ double height(const PerlinNoise& noise, const Profile& p, int32_t column) {
   return noise.octave1D(static_cast<double>(static_cast<float>(column) * p.frequency), 3 * p.octaves, 0.5) * p.amplitude;
 }
 
-std::shared_ptr<TileMap> mapOf(const binding::Table& world, const char* layer) {
-  return require<std::shared_ptr<TileMap>>(require<binding::Table>(world, "map"), layer);
-}
-
-uint8_t tileIdOf(const binding::Table& data, const char* key) {
-  const int32_t id = readInt(data, key);
-  if (id < 0 || id > 254) throw std::runtime_error(std::string("terraform: '") + key + "' " + std::to_string(id) + " is not a tile type");
-  return static_cast<uint8_t>(id);
-}
-
 void setRevision(const binding::Table& data, int32_t width, int32_t height) {
   binding::Table(data).set("revision", Vector(static_cast<float>(width * 16 / 2), static_cast<float>(height * 16 / 2)));
 }

@@ -11,6 +11,7 @@
 #include "core/render/RenderComponent.h"
 #include "core/render/TransformComponent.h"
 #include "profiler/Profiler.h"
+#include "core/behavior/BlackboardKeys.h"
 
 #include <algorithm>
 
@@ -20,7 +21,7 @@ namespace {
 const HashedString SpawnerName = HashString("Spawner");
 const HashedString SpawnerKey = HashString("spawner");
 const HashedString HomeKey = HashString("home");
-const HashedString TargetKey = HashString("target");
+using blackboard::TargetKey;
 }  // namespace
 
 SpawnerSystem* SpawnerSystem::get() {

@@ -13,11 +13,6 @@ namespace torvo {
 
 namespace {
 
-template <class T>
-T* componentOf(uint32_t entity) {
-  const Entity* owner = EntityManager::instance().get(entity);
-  return owner != nullptr ? owner->find<T>() : nullptr;
-}
 
 // The shared flow clock: every logic flows once in each period, on the same boundary. The first
 // logic to find the period over starts the next one; the others still flow in the period they
@@ -74,7 +69,7 @@ void FluidTransportLogic::flowNetwork(FluidNetwork& network) {
     const uint32_t machine = grid_->get(node.position).entity;
     node.amount = 0;
     if (node.type == TransportTileType::FluidSource) {
-      const auto* source = componentOf<FluidSourceComponent>(machine);
+      const auto* source = EntityManager::instance().find<FluidSourceComponent>(machine);
       if (source == nullptr) continue;
       if (node.port < FluidPorts) {
         node.capacity = source->outputs[node.port].capacity;
@@ -84,7 +79,7 @@ void FluidTransportLogic::flowNetwork(FluidNetwork& network) {
         node.amount = source->quantity;
       }
     } else if (node.type == TransportTileType::FluidSink) {
-      const auto* sink = componentOf<FluidSinkComponent>(machine);
+      const auto* sink = EntityManager::instance().find<FluidSinkComponent>(machine);
       // An input that matched no port takes nothing.
       if (sink == nullptr || node.port >= FluidPorts) continue;
       const FluidIO& input = sink->inputs[node.port];
@@ -110,7 +105,7 @@ void FluidTransportLogic::flowNetwork(FluidNetwork& network) {
   for (const FluidNode& node : network.nodes) {
     const uint32_t machine = grid_->get(node.position).entity;
     if (node.type == TransportTileType::FluidSource) {
-      auto* source = componentOf<FluidSourceComponent>(machine);
+      auto* source = EntityManager::instance().find<FluidSourceComponent>(machine);
       if (source == nullptr) continue;
       if (node.port < FluidPorts) {
         FluidIO& output = source->outputs[node.port];
@@ -121,7 +116,7 @@ void FluidTransportLogic::flowNetwork(FluidNetwork& network) {
         source->setQuantity(node.amount);
       }
     } else if (node.type == TransportTileType::FluidSink && node.port < FluidPorts) {
-      auto* sink = componentOf<FluidSinkComponent>(machine);
+      auto* sink = EntityManager::instance().find<FluidSinkComponent>(machine);
       if (sink == nullptr) continue;
       FluidIO& input = sink->inputs[node.port];
       const uint16_t room = input.capacity > input.quantity ? static_cast<uint16_t>(input.capacity - input.quantity) : 0;

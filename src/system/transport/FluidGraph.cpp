@@ -23,11 +23,6 @@ namespace torvo {
 
 namespace {
 
-template <class T>
-T* componentOf(uint32_t entity) {
-  const Entity* owner = EntityManager::instance().get(entity);
-  return owner != nullptr ? owner->find<T>() : nullptr;
-}
 
 uint8_t portAt(const FluidPortArray& ports, const TileVector& position) {
   for (size_t i = 0; i < ports.size(); ++i) {
@@ -383,9 +378,9 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
   for (size_t i = 0; i < network.nodes.size(); ++i) {
     FluidNode& node = network.nodes[i];
     if (node.type == TransportTileType::FluidSink) {
-      if (const auto* sink = componentOf<FluidSinkComponent>(entityOf[i])) node.port = portAt(sink->inputs, node.position);
+      if (const auto* sink = EntityManager::instance().find<FluidSinkComponent>(entityOf[i])) node.port = portAt(sink->inputs, node.position);
     } else if (node.type == TransportTileType::FluidSource) {
-      const auto* source = componentOf<FluidSourceComponent>(entityOf[i]);
+      const auto* source = EntityManager::instance().find<FluidSourceComponent>(entityOf[i]);
       if (source != nullptr && source->capacity == 0) node.port = portAt(source->outputs, node.position);
     }
   }

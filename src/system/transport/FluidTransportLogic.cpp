@@ -15,11 +15,6 @@ namespace torvo {
 
 namespace {
 
-template <class T>
-T* componentOf(uint32_t entity) {
-  const Entity* owner = EntityManager::instance().get(entity);
-  return owner != nullptr ? owner->find<T>() : nullptr;
-}
 
 }  // namespace
 
@@ -119,9 +114,9 @@ FluidType FluidTransportLogic::fluidTypeAt(const TileVector& position) const {
     return FluidType::None;
   };
   if (cell.type == TransportTileType::FluidSink) {
-    if (const auto* sink = componentOf<FluidSinkComponent>(cell.entity)) return match(sink->inputs);
+    if (const auto* sink = EntityManager::instance().find<FluidSinkComponent>(cell.entity)) return match(sink->inputs);
   } else if (cell.type == TransportTileType::FluidSource) {
-    if (const auto* source = componentOf<FluidSourceComponent>(cell.entity)) return match(source->outputs);
+    if (const auto* source = EntityManager::instance().find<FluidSourceComponent>(cell.entity)) return match(source->outputs);
   }
   return FluidType::None;
 }
@@ -286,7 +281,7 @@ void FluidTransportLogic::dissolveNetwork(const TransportTile& old, const TileVe
   freeNetwork(index);
   for (const TileVector& p : sourceCells) {
     const TransportTile& cell = grid_->get(p);
-    if (auto* source = componentOf<FluidSourceComponent>(cell.entity)) {
+    if (auto* source = EntityManager::instance().find<FluidSourceComponent>(cell.entity)) {
       source->demand = 0;
       for (FluidIO& output : source->outputs) output.demand = 0;
     }

@@ -16,6 +16,7 @@
 #include "core/render/TransformComponent.h"
 #include "core/world/TileComponent.h"
 #include "core/world/TileMap.h"
+#include "core/behavior/BlackboardKeys.h"
 
 #include <cmath>
 
@@ -23,12 +24,12 @@ namespace torvo {
 
 namespace {
 
-const HashedString TargetKey = HashString("target");
+using blackboard::TargetKey;
 const HashedString AttackStat = HashString("ATK");
 const HashedString IntroAnimation = HashString("intro");
 const HashedString LoopAnimation = HashString("loop");
-const HashedString CreateKey = HashString("createBlock");
-const HashedString DestroyKey = HashString("destroyBlock");
+using blackboard::CreateKey;
+using blackboard::DestroyKey;
 constexpr float DegreesPerRadian = 57.29578f;
 
 // The projectile made by a tick, destroyed again unless the tick armed it.

@@ -13,6 +13,7 @@
 #include "core/render/TransformComponent.h"
 #include "core/world/TileMap.h"
 #include "system/debug/DebugRenderer.h"
+#include "core/behavior/BlackboardKeys.h"
 
 #include <cmath>
 #include <cstddef>
@@ -27,10 +28,10 @@ static_assert(offsetof(MoveToNode::State, timeoutTimer) == 4 && offsetof(MoveToN
 
 namespace {
 
-const HashedString DestinationKey = HashString("destination");
-const HashedString DirectionKey = HashString("direction");
-const HashedString DestroyKey = HashString("destroyBlock");
-const HashedString CreateKey = HashString("createBlock");
+using blackboard::DestinationKey;
+using blackboard::DirectionKey;
+using blackboard::DestroyKey;
+using blackboard::CreateKey;
 const HashedString DetourKey = HashString("detour");
 const HashedString MoveAnimation = HashString("move");
 const HashedString IdleAnimation = HashString("idle");
@@ -42,7 +43,7 @@ const HashedString JumpLand = HashString("jump_land");
 constexpr float TileSize = 16.0f;
 constexpr float Pi = 3.14159265f;
 
-int32_t sign(float v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+using numeric::sign;
 // Out-of-range and NaN coordinates give the smallest integer, never undefined behaviour.
 int32_t floorTile(float v) { return numeric::truncToInt32(std::floor(v / TileSize)); }
 int32_t truncTile(float v) { return numeric::truncToInt32(v / TileSize); }

@@ -1,7 +1,9 @@
+#include "base/math/Numeric.h"
 #include "base/math/Random.h"
 #include "core/behavior/LeafSettings.h"
 #include "core/behavior/Owner.h"
 #include "core/behavior/leaves/MovementNodes.h"
+#include "core/behavior/BlackboardKeys.h"
 
 #include <cmath>
 
@@ -9,10 +11,10 @@ namespace torvo {
 
 namespace {
 
-const HashedString DestinationKey = HashString("destination");
-const HashedString DirectionKey = HashString("direction");
+using blackboard::DestinationKey;
+using blackboard::DirectionKey;
 
-int32_t sign(float v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+using numeric::sign;
 
 // Where the entry points: an entity's centre or a Vector; nothing for an entity that is gone. Any
 // other type raises the blackboard's bad cast.

@@ -8,6 +8,7 @@
 #include "core/environment/WorldTime.h"
 #include "core/render/TransformComponent.h"
 #include "system/render/Renderer.h"
+#include "core/behavior/BlackboardKeys.h"
 
 #include <cmath>
 
@@ -15,11 +16,9 @@ namespace torvo {
 
 namespace {
 
-const HashedString TargetKey = HashString("target");
+using blackboard::TargetKey;
 
 BehaviorStatus result(bool success) { return success ? BehaviorStatus::Success : BehaviorStatus::Failure; }
-
-float distance(const Vector& a, const Vector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // The entity under the key, or null when the key holds no entity or it is gone.
 Entity* entityAt(const BehaviorData& data, HashedString key) {

@@ -11,6 +11,7 @@
 #include "core/physics/EntityFinder.h"
 #include "core/render/TransformComponent.h"
 #include "system/entities/EntityLayer.h"
+#include "core/behavior/BlackboardKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,12 +21,11 @@ namespace torvo {
 
 namespace {
 
-const HashedString TargetKey = HashString("target");
+using blackboard::TargetKey;
 const HashedString StructureKey = HashString("structure");
 const HashedString HpStat = HashString("HP");
 const HashedString OwnerStat = HashString("owner");
 
-float distance(const Vector& a, const Vector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // a / b, or 0 when b is 0: a score part never becomes infinite or NaN through its divisor.
 float ratio(float a, float b) { return b != 0 ? a / b : 0.0f; }
