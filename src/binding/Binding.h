@@ -277,6 +277,8 @@ public:
   operator lua_State*() const { return L_; }
 
   Table globals() const;
+  // The global `name`, whatever it holds (nil when unset).
+  Object global(const char* name) const;
   // The global table `name`, created when absent.
   Table table(const char* name) const;
   // Creates the usertype and its global table `name`; a second name for the same C++ type names

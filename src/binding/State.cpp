@@ -228,6 +228,13 @@ Table StateView::globals() const {
   return result;
 }
 
+Object StateView::global(const char* name) const {
+  lua_getglobal(L_, name);
+  Object value(L_, -1);
+  lua_pop(L_, 1);
+  return value;
+}
+
 Table StateView::table(const char* name) const {
   detail::pushGlobalTable(L_, name);
   Table result(L_, -1);

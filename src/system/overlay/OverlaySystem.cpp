@@ -21,13 +21,6 @@ namespace torvo {
 
 namespace {
 
-binding::Object global(lua_State* L, const char* name) {
-  lua_getglobal(L, name);
-  binding::Object value(L, -1);
-  lua_pop(L, 1);
-  return value;
-}
-
 bool present(const std::optional<binding::Object>& value) { return value && value->valid(); }
 
 template <size_t N>
@@ -62,7 +55,7 @@ void OverlaySystem::update(FrameTime frameTime) {
   Renderer* renderer = Renderer::instance();
   if (renderer == nullptr) return;
   lua_State* L = luaState();
-  const std::optional<binding::Object> world = callLuaMethod<binding::Object>(global(L, "World"), "get", 1);
+  const std::optional<binding::Object> world = callLuaMethod<binding::Object>(binding::StateView(L).global("World"), "get", 1);
   if (!present(world)) return;
   const Rect view = renderer->getViewport(RenderPassTypes::Main);
   const std::optional<binding::Object> layer = callLuaMethod<binding::Object>(*world, "getLayer", 3);
@@ -81,7 +74,7 @@ void OverlaySystem::draw(Renderer& renderer) {
   profiler::Zone zone("OverlaySystem::draw");
   lua_State* L = luaState();
   // Read once a frame; a CraftManager that is no table or object gives no icons.
-  const binding::Object crafts = global(L, "CraftManager");
+  const binding::Object crafts = binding::StateView(L).global("CraftManager");
   const binding::Object recipes = crafts.type() == LUA_TTABLE || crafts.type() == LUA_TUSERDATA
                                       ? detail::fieldOf(crafts, "recipes")
                                       : binding::Object();

@@ -18,22 +18,15 @@ namespace {
 // The script component that knows which realm an entity is in.
 constexpr uint32_t LocationCid = 0x0bf5a9a6;
 
-binding::Object global(lua_State* L, const char* name) {
-  lua_getglobal(L, name);
-  binding::Object value(L, -1);
-  lua_pop(L, 1);
-  return value;
-}
-
 }  // namespace
 
 PlantSystem::PlantSystem(binding::Object notice, binding::Object dropper)
     : harvestEvent(std::move(notice)), architect(std::move(dropper)) {}
 
 std::unique_ptr<PlantSystem> PlantSystem::fromGlobals(lua_State* L) {
-  const binding::Object events = global(L, "GameEvents");
+  const binding::Object events = binding::StateView(L).global("GameEvents");
   if (events.type() != LUA_TTABLE) throw std::runtime_error("PlantSystem.new: the global GameEvents is not a table");
-  return std::make_unique<PlantSystem>(detail::fieldOf(events, "plantHarvested"), global(L, "architect"));
+  return std::make_unique<PlantSystem>(detail::fieldOf(events, "plantHarvested"), binding::StateView(L).global("architect"));
 }
 
 PlantSystem::~PlantSystem() {
