@@ -34,10 +34,12 @@ declare function collectgarbage(this: void, option?: "collect"): number;
 const TilePixels = 16;
 const Width = 96; // tiles of the start scene's world
 const Height = 64;
-const Surface = 20; // its sky reaches down to y 320
+const Surface = 18; // its sky's gradient reaches down to y 320
 const LampPositions = [Vector.new(360, 420), Vector.new(900, 520)];
 // Sky light reaches this many rows below the surface where no backwall stops it.
 const SkyDepth = 2;
+const SkyBelow = 10; // rows of the sky's last colour below that
+const HillHeight = 64; // textures/sample/backdrop_hills.png
 
 // The world's clock runs a day in four minutes (a game minute every 166 ms instead of 800).
 const ClockPace = 800 / 166;
@@ -63,7 +65,7 @@ function defineEmbers(): void {
 // The scenery: hills every 208 pixels (256 wide, 48 overlapping) across the world, their feet
 // just below the surface, tinted by the hour.
 function hillSource(place: Place) {
-    const top = place.surface * TilePixels - 200;
+    const top = place.surface * TilePixels - HillHeight;
     return {
         data: { scroll: Vector.new(0.25, 0) },
         getSlices: () => {
@@ -92,12 +94,13 @@ export function start(place: Place = smallPlace()): Scenery {
     world.foreground = place.foreground;
     world.background = place.background;
 
-    // The sky's bands end at the surface; below it the ground and its backwall cover the view.
-    const surface = place.surface * TilePixels;
+    // The sky's gradient ends just below the surface and its last colour goes on behind dips of the
+    // ground; further down the ground and its backwall cover the view.
+    const surface = (place.surface + SkyDepth) * TilePixels;
     world.sky = Skybox.new();
     world.sky.initialize(world.clock, 2);
     world.sky.set(atlases.get("sky_colors"), 0, [SkyboxColor.new(0, surface - 720), SkyboxColor.new(1, surface - 220),
-        SkyboxColor.new(2, surface - 70), SkyboxColor.new(3, surface)]);
+        SkyboxColor.new(2, surface - 70), SkyboxColor.new(3, surface), SkyboxColor.new(3, surface + SkyBelow * TilePixels)]);
     world.backdrop = Backdrop.new(5);
     world.backdrop.initialize(world.clock);
     world.backdrop.transition(TileRect.new(0, 0, place.size.x, place.size.y), 0, atlases.get("backdrop_tint"),

@@ -16,8 +16,9 @@ import { luaList } from "./lists";
 
 const SaveMagic = "gloamwick game";
 const SaveVersion = 1;
-// The camp's lamps, in tiles from its corner.
-const LampTiles: [number, number][] = [[4, -1], [26, -1]];
+// The camp's lamps on the floor below these tiles (from the camp's corner): one under the
+// shelter's roof, one past the washer.
+const LampSpots: [number, number][] = [[7, 4], [29, 0]];
 
 export interface Game {
   terrain: Terrain;
@@ -49,17 +50,24 @@ function pixel(this: void, x: number, y: number): any {
   return Vector.new(x * TileSize, y * TileSize);
 }
 
-// The scenery over the generated world: lit on its own maps, the sky down to the camp's surface,
-// the lamps on either side of the camp.
+// The first solid row of the ground at or below row y of column x (y itself when none is near).
+function groundBelow(this: void, ground: any, x: number, y: number): number {
+  for (let row = y; row < y + 40; row++) if (!ground.isEmpty(TileVector.new(x, row)) && ground.isValid(TileVector.new(x, row))) return row;
+  return y;
+}
+
+// The scenery over the generated world: lit on its own maps, the sky down to the ground at the
+// camp's left edge, the lamps standing on the camp's floor.
 function place(this: void, game: Game): Place {
   const terrain = game.terrain;
+  const ground = terrains.ground(terrain);
   const camp = terrain.campAt;
   return {
-    foreground: terrain.world.map.ground,
+    foreground: ground,
     background: terrain.world.map.backwall,
     size: { x: terrain.world.size.x, y: terrain.world.size.y },
-    surface: camp.y,
-    lamps: LampTiles.map(([dx, dy]) => pixel(camp.x + dx, camp.y + dy)),
+    surface: groundBelow(ground, camp.x + 1, camp.y),
+    lamps: LampSpots.map(([dx, dy]) => Vector.new((camp.x + dx) * TileSize + 4, groundBelow(ground, camp.x + dx, camp.y + dy) * TileSize - 8)),
   };
 }
 
