@@ -139,21 +139,11 @@ steps = {
   end,
   moving = function()
     local wisp = EntityManager.get(playing().game.player.id)
-    if wisp:getTransform().position.y >= (playing().game.terrain.campAt.y + 8) * 16 then key(115, false) go("moved") end
+    if wisp:getTransform().position.y >= (playing().game.scenery.place.surface + 6) * 16 then key(115, false) go("moved") end
   end,
   moved = function()
     if not after(20) then return end
     camp("moved", playing().game)
-    do
-      local g = playing().game
-      local w = EntityManager.get(g.player.id)
-      local p = w:getTransform().position
-      local tx, ty = math.floor(p.x / 16), math.floor(p.y / 16)
-      local l = g.scenery.lighting
-      log.info("DEBUG light " .. tostring(w.light and w.light.intensity) .. " at " .. tx .. "," .. ty .. " states " ..
-        l:getExplorationState(TileVector.new(tx, ty)) .. " " .. l:getExplorationState(TileVector.new(tx + 1, ty)) .. " " ..
-        l:getExplorationState(TileVector.new(tx, ty + 1)) .. " origin " .. l.origin.x .. "," .. l.origin.y .. " empty " .. tostring(g.terrain.world.map.ground:isEmpty(TileVector.new(tx, ty))))
-    end
     shoot("moved")
     escape()
     go("paused")
@@ -417,11 +407,14 @@ TEST_F(Pictures, CampIsLitAndItsThingsShowTheirArt) {
     });
   }
   EXPECT_GE(sprouts, 6) << "sprouts";
-  // Warm light around each lamp.
+  // Warm light around each lamp: brighter and redder than the same ground further off.
   for (const Box& lamp : boxes(facts_, "game lamp")) {
     const Rgb around = game.mean({lamp.x - 28, lamp.y - 28, 64, 64});
+    const Rgb away = game.mean({lamp.x - 28 + (lamp.x > game.width / 2 ? -128 : 128), lamp.y - 28, 64, 64});
     EXPECT_GT(brightness(around), 50) << "lamp at " << lamp.x << ", " << lamp.y;
-    EXPECT_GT(around.r, around.b) << "lamp at " << lamp.x << ", " << lamp.y;
+    EXPECT_GT(around.r - around.b, away.r - away.b) << "lamp at " << lamp.x << ", " << lamp.y << ": " << around.r << " "
+                                                    << around.g << " " << around.b << " away " << away.r << " " << away.g
+                                                    << " " << away.b;
   }
 }
 
@@ -440,13 +433,15 @@ TEST_F(Pictures, AfterMovingTheCampStaysLitAndTheWispLightsTheRock) {
   // Around the wisp, beyond its own glow: the ground, lit, not black.
   const Box ring = wisp.grown(24);
   EXPECT_LT(moved.share(ring, nearBlack), 0.4) << "around the wisp";
-  EXPECT_GT(brightness(moved.mean(ring)), 30) << "around the wisp" << result_->output.substr(result_->output.find("DEBUG"), 200);
+  EXPECT_GT(brightness(moved.mean(ring)), 30) << "around the wisp";
 }
 
 TEST_F(Pictures, InGameMenuSavesLoadsAndQuitsToTheStartMenu) {
   EXPECT_EQ(result_->exitCode, 0) << result_->output;
   const Picture paused = shot("paused");
   ASSERT_FALSE(paused.rgba.empty());
+  // The menu's dialog over the game: the gold rim of its frame (textures/ui) in the middle.
+  EXPECT_GE(paused.count({200, 150, 400, 300}, near({200, 160, 80}, 12)), 300);
   const std::string& out = result_->output;
   EXPECT_NE(out.find("Pictures: paused menu true"), std::string::npos) << out;
   EXPECT_NE(out.find("Pictures: saved game true"), std::string::npos) << out;

@@ -8,7 +8,7 @@ wisp:addRender("wisp", {layer = 1})
 wisp:addAnimation({start = "float", loop = true})
 wisp:addAttachment()
 wisp:addLight({
-    intensity = 255,
+    intensity = 180,
     color = Color.new(170, 210, 255, 255),
     needsExploration = false
 })

@@ -114,6 +114,9 @@ const Splash = {
         GameEvents.update.listen(() => {
             this.hooked++;
         });
+        // The small world sits at the origin; a game left the camera on its camp.
+        const size = Renderer.getSize();
+        Renderer.setCamera(Rect.new(0, 0, size.x, size.y), 1, Rect.new(0, 0, size.x, size.y));
         this.layer = showcase.add(ShowcaseLayer);
         this.tileMap = world.create(4);
 
