@@ -134,12 +134,14 @@ steps = {
     if not after(40) then return end
     camp("game", playing().game)
     shoot("game")
-    key(115)  -- s: down into the ground, ten tiles
+    key(115)  -- s: down into the ground
     go("moving")
   end,
   moving = function()
     local wisp = EntityManager.get(playing().game.player.id)
-    if wisp:getTransform().position.y >= (playing().game.scenery.place.surface + 6) * 16 then key(115, false) go("moved") end
+    -- Six rows under the surface, or as far as it got in a generous while.
+    local deep = wisp:getTransform().position.y >= (playing().game.scenery.place.surface + 6) * 16
+    if deep or after(600) then key(115, false) go("moved") end
   end,
   moved = function()
     if not after(20) then return end
@@ -424,7 +426,7 @@ TEST_F(Pictures, AfterMovingTheCampStaysLitAndTheWispLightsTheRock) {
   const Box wisp = fact("moved wisp");
   const Box surface = fact("moved surface");
   EXPECT_LT(surface.y, fact("game surface").y - 60) << "the view went down with the wisp";
-  EXPECT_GT(wisp.y + 0, surface.y + 48) << "the wisp is in the ground";
+  EXPECT_GT(wisp.y, surface.y + 48) << "the wisp is in the ground";
   for (const Box& lamp : boxes(facts_, "moved lamp")) {
     const Rgb around = moved.mean({lamp.x - 28, lamp.y - 28, 64, 64});
     EXPECT_GT(brightness(around), 50) << "lamp at " << lamp.x << ", " << lamp.y;
