@@ -62,8 +62,8 @@ function defineEmbers(): void {
     channel.colorEnd = Color.new(120, 40, 20, 0);
 }
 
-// The scenery: hills every 208 pixels (256 wide, 48 overlapping) across the world, their feet
-// just below the surface, tinted by the hour.
+// The scenery: hills every 208 pixels (256 wide, 48 overlapping) across the world, standing on
+// the surface, tinted by the hour.
 function hillSource(place: Place) {
     const top = place.surface * TilePixels - HillHeight;
     return {
