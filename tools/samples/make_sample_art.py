@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the sample data's sprite files and sprite sheet (data/textures/sample/): a wisp and the
 flame it carries as Aseprite files (frames, a "float" tag, a "flame" slice marking the joint, a
-"light" slice where the flame gives light), four gems as a PNG with a JSON sheet, and the scenery:
+"light" slice where each gives light), four gems as a PNG with a JSON sheet, and the scenery:
 a row of hills for the backdrop with its colour map by hour, and the sky's colour map (rows from
 the zenith down to the horizon, columns the hours). Run it from the repository root; the output is committed."""
 import json, math, struct, zlib
@@ -52,7 +52,7 @@ def glow(w, h, cx, cy, radius, colour):
 
 wisp_frames = [(120, glow(16, 16, 8, 9 + math.sin(i * math.pi / 2), 6.5, (150, 200, 255))) for i in range(4)]
 sprite('data/textures/sample/wisp.aseprite', 16, 16, wisp_frames,
-       [layer('body'), tags([(0, 3, 'float')]), slice_('flame', 6, 0, 4, 4, 8, 2)])
+       [layer('body'), tags([(0, 3, 'float')]), slice_('flame', 6, 0, 4, 4, 8, 2), slice_('light', 8, 8, 1, 1, 8, 8)])
 flame_frames = [(120, glow(8, 8, 4, 4.5 - 0.5 * (i % 2), 3.5 + 0.4 * (i % 3), (255, 170, 60))) for i in range(4)]
 sprite('data/textures/sample/flame.aseprite', 8, 8, flame_frames,
        [layer('fire'), tags([(0, 3, 'float')]), slice_('flame', 2, 6, 4, 2, 4, 7), slice_('light', 4, 4, 1, 1, 4, 4)])

@@ -1,6 +1,6 @@
 local ____lualib = require("lualib_bundle")
 local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
-__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 5,["6"] = 6,["7"] = 6,["8"] = 6,["9"] = 7,["10"] = 7,["11"] = 7,["12"] = 7,["13"] = 7,["14"] = 7,["15"] = 7,["16"] = 7,["17"] = 7,["18"] = 7,["19"] = 7,["20"] = 7,["21"] = 5,["22"] = 15,["23"] = 16,["24"] = 17,["25"] = 19,["26"] = 20,["27"] = 20,["28"] = 20,["29"] = 20,["30"] = 20,["31"] = 20,["32"] = 20,["33"] = 19,["34"] = 19,["35"] = 19,["36"] = 19,["37"] = 19,["38"] = 19,["39"] = 19,["40"] = 19,["41"] = 19,["42"] = 19,["43"] = 19,["44"] = 19,["45"] = 19,["46"] = 19,["47"] = 19,["48"] = 19,["49"] = 43,["50"] = 43,["51"] = 43,["52"] = 43,["53"] = 19,["54"] = 19,["55"] = 19,["56"] = 46,["57"] = 46,["58"] = 46,["59"] = 19,["60"] = 19,["61"] = 19,["62"] = 19,["63"] = 19,["64"] = 19,["65"] = 19,["66"] = 19,["67"] = 19,["68"] = 55,["69"] = 55,["70"] = 55,["71"] = 55,["72"] = 55,["73"] = 19,["74"] = 19,["75"] = 19,["76"] = 19});
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 5,["6"] = 6,["7"] = 6,["8"] = 6,["9"] = 7,["10"] = 7,["11"] = 7,["12"] = 7,["13"] = 7,["14"] = 7,["15"] = 7,["16"] = 7,["17"] = 7,["18"] = 7,["19"] = 7,["20"] = 7,["21"] = 5,["22"] = 15,["23"] = 16,["24"] = 17,["25"] = 21,["26"] = 22,["27"] = 22,["28"] = 22,["29"] = 23,["30"] = 23,["31"] = 23,["32"] = 23,["33"] = 23,["34"] = 23,["35"] = 23,["36"] = 23,["37"] = 23,["38"] = 23,["39"] = 23,["40"] = 23,["41"] = 21,["42"] = 27,["43"] = 29,["44"] = 30,["45"] = 30,["46"] = 30,["47"] = 30,["48"] = 30,["49"] = 30,["50"] = 30,["51"] = 29,["52"] = 29,["53"] = 29,["54"] = 29,["55"] = 29,["56"] = 29,["57"] = 29,["58"] = 29,["59"] = 29,["60"] = 29,["61"] = 29,["62"] = 29,["63"] = 29,["64"] = 29,["65"] = 29,["66"] = 29,["67"] = 29,["68"] = 29,["69"] = 29,["70"] = 57,["71"] = 57,["72"] = 57,["73"] = 29,["74"] = 29,["75"] = 29,["76"] = 29,["77"] = 29,["78"] = 29,["79"] = 29,["80"] = 29,["81"] = 29,["82"] = 66,["83"] = 66,["84"] = 66,["85"] = 66,["86"] = 66,["87"] = 29,["88"] = 29,["89"] = 29,["90"] = 29});
 local ____exports = {}
 local function slices(self, x, inset)
     local function cell(____, cx, cy)
@@ -22,6 +22,24 @@ end
 local Font = "fonts/DejaVuSans.ttf"
 local border = slices(nil, 0, 8)
 local section = slices(nil, 24, 0)
+local function slimBorder(self)
+    local function cell(____, x, y)
+        return PixelRect.new(x, y, 4, 4)
+    end
+    return ExpandData.new(
+        cell(nil, 0, 0),
+        cell(nil, 8, 0),
+        cell(nil, 20, 0),
+        cell(nil, 0, 8),
+        cell(nil, 8, 8),
+        cell(nil, 20, 8),
+        cell(nil, 0, 20),
+        cell(nil, 8, 20),
+        cell(nil, 20, 20),
+        PixelVector.new(4, 4)
+    )
+end
+local barFill = PixelRect.new(24, 8, 1, 4)
 ____exports.corestyle = {
     image = {
         dialog = "gloamwick_window",
@@ -43,14 +61,10 @@ ____exports.corestyle = {
     footerBackground = {dialog = section},
     closeButtonOffset = {dialog = PixelVector.new(4, 4)},
     imageData = {button = section},
-    backgroundData = {editLabel = section},
+    backgroundData = {editLabel = border},
     fulltime = {editLabel = true},
-    frame = {bar = border},
-    fill = {bar = SpanData.new(
-        PixelRect.new(8, 0, 8, 8),
-        PixelRect.new(8, 0, 8, 8),
-        PixelRect.new(8, 0, 8, 8)
-    )},
+    frame = {bar = slimBorder(nil)},
+    fill = {bar = SpanData.new(barFill, barFill, barFill)},
     placeholderFontColor = {editLabel = Color.new(170, 160, 140)},
     outlineData = {editLabel = border},
     size = {

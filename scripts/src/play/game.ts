@@ -3,7 +3,7 @@
 import * as patrol from "../game/patrol";
 import * as scenery from "../game/scenery";
 import { Patrol } from "../game/patrol";
-import { Scenery } from "../game/scenery";
+import { Place, Scenery } from "../game/scenery";
 import * as factories from "./factory";
 import * as plants from "./plants";
 import * as players from "./player";
@@ -16,6 +16,9 @@ import { luaList } from "./lists";
 
 const SaveMagic = "gloamwick game";
 const SaveVersion = 1;
+// The camp's lamps on the floor below these tiles (from the camp's corner): one under the
+// shelter's roof, one past the washer.
+const LampSpots: [number, number][] = [[7, 4], [29, 0]];
 
 export interface Game {
   terrain: Terrain;
@@ -47,6 +50,27 @@ function pixel(this: void, x: number, y: number): any {
   return Vector.new(x * TileSize, y * TileSize);
 }
 
+// The first solid row of the ground at or below row y of column x (y itself when none is near).
+function groundBelow(this: void, ground: any, x: number, y: number): number {
+  for (let row = y; row < y + 40; row++) if (!ground.isEmpty(TileVector.new(x, row)) && ground.isValid(TileVector.new(x, row))) return row;
+  return y;
+}
+
+// The scenery over the generated world: lit on its own maps, the sky down to the ground at the
+// camp's left edge, the lamps standing on the camp's floor.
+function place(this: void, game: Game): Place {
+  const terrain = game.terrain;
+  const ground = terrains.ground(terrain);
+  const camp = terrain.campAt;
+  return {
+    foreground: ground,
+    background: terrain.world.map.backwall,
+    size: { x: terrain.world.size.x, y: terrain.world.size.y },
+    surface: groundBelow(ground, camp.x + 1, camp.y),
+    lamps: LampSpots.map(([dx, dy]) => Vector.new((camp.x + dx) * TileSize + 4, groundBelow(ground, camp.x + dx, camp.y + dy) * TileSize - 8)),
+  };
+}
+
 // Everything that lives on once the world exists; the camp's things are made by build or come
 // from a save.
 function show(this: void, game: Game): void {
@@ -55,8 +79,9 @@ function show(this: void, game: Game): void {
   game.player.bounds = Rect.new(0, 0, terrains.pixelSize(terrain).x, terrains.pixelSize(terrain).y);
   game.layer = EntityLayer.new(21, terrains.pixelSize(terrain), 256);
   EntityLayerManager.add(game.layer);
-  game.scenery = scenery.start();
   const camp = terrain.campAt;
+  game.scenery = scenery.start(place(game));
+  scenery.addLight(game.scenery, game.player.id);
   game.factory = game.factory ?? factories.create(terrain.world.size, { x: camp.x + 20, y: camp.y });
 }
 
@@ -106,6 +131,8 @@ export function update(this: void, game: Game, time: any): void {
   if (!game.ready) return;
   terrains.update(game.terrain, time);
   plants.update(game.garden, time);
+  const wisp = EntityManager.get(game.player.id);
+  if (wisp) scenery.lookFrom(game.scenery!, wisp.getTransform().position);
   scenery.update(game.scenery!, time);
   game.layer.update(time);
 }

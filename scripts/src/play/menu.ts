@@ -11,9 +11,10 @@ export interface MenuActions {
 
 export interface Menu {
   open: boolean;
+  dialog: any;
 }
 
-function build(this: void, actions: MenuActions): void {
+function build(this: void, actions: MenuActions): any {
   UIManager.finalizeInitialization();
   const dialog = UIManager.createDialog({}, Key, locale.get("play.menu"), Key, DialogPlacement.Center, {});
   const body = Section.new(SectionType.Content, "body", PixelVector.new(0, 0), Padding.new(8));
@@ -35,11 +36,11 @@ function build(this: void, actions: MenuActions): void {
     });
   });
   dialog.resizeToElements(true);
+  return dialog;
 }
 
 export function create(this: void, actions: MenuActions): Menu {
-  build(actions);
-  const menu: Menu = { open: false };
+  const menu: Menu = { open: false, dialog: build(actions) };
   const toggle = InputManager.create(InputId).create();
   toggle.inputs[1] = KeyInput.new(Keyboard.KEY_ESCAPE, KeyModifier.MOD_NONE);
   toggle.onChange.listen(function (this: void, changed: any) {

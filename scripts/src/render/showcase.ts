@@ -1,8 +1,11 @@
 // A render layer of the sample: the four cells of textures/sample/gloam.png as sprites turning
-// around the middle of the window, with the outline shapes around them, a title in plain and
-// outlined text, and a debug outline queued every second that fades out.
+// around the middle of the window, with the outline shapes around them and a debug outline queued
+// every second that fades out; and a title in plain and outlined text on a layer of its own past
+// the lighting's chain, so the scene's light never darkens what must be read.
 
 const ImagePath = "textures/sample/gloam.png";
+// The lighting's chain takes Main layers 500 to 507.
+const TitleLayer = 510;
 
 function makeText(value: string, font: any, size: number, color: any): any {
     const text = Text.new();
@@ -84,11 +87,6 @@ export function add(this: void, index: number): any {
         line.color = Color.new(200, 200, 220, 255);
         renderer.draw(line);
 
-        title.position = PixelVector.new(Math.floor(cx - title.getWidth() / 2), Math.floor(cy - 180));
-        renderer.draw(title);
-        subtitle.position = PixelVector.new(Math.floor(cx - subtitle.getWidth() / 2), Math.floor(cy + 140));
-        renderer.draw(subtitle);
-
         if (frames % 60 === 1) {
             const pulse = RectangleShape.new();
             pulse.area = Rect.new(cx - 140, cy - 140, 280, 280);
@@ -96,5 +94,20 @@ export function add(this: void, index: number): any {
             DebugRenderer.addRectangle(pulse, 1000, true);
         }
     };
+    const titles: DrawLayer = (renderer, _layer, area) => {
+        const cx = area.x + area.width / 2;
+        const cy = area.y + area.height / 2;
+        title.position = PixelVector.new(Math.floor(cx - title.getWidth() / 2), Math.floor(cy - 180));
+        renderer.draw(title);
+        subtitle.position = PixelVector.new(Math.floor(cx - subtitle.getWidth() / 2), Math.floor(cy + 140));
+        renderer.draw(subtitle);
+    };
+    Renderer.addLayer(TitleLayer, RenderPassTypes.Main, titles);
     return Renderer.addLayer(index, RenderPassTypes.Main, draw);
+}
+
+// Both layers go when the scene ends, so they do not draw over the next one.
+export function remove(this: void, index: number): void {
+    Renderer.removeLayer(RenderPassTypes.Main, index);
+    Renderer.removeLayer(RenderPassTypes.Main, TitleLayer);
 }

@@ -57,6 +57,7 @@ const Moves = [
     { x: 0, y: 1, keys: ["KEY_DOWN", "KEY_S"] },
 ];
 const InputId = 1;
+const ShowcaseLayer = 10;
 
 function countGlowing(ids: number[]): number {
     let count = 0;
@@ -113,7 +114,10 @@ const Splash = {
         GameEvents.update.listen(() => {
             this.hooked++;
         });
-        this.layer = showcase.add(10);
+        // The small world sits at the origin; a game left the camera on its camp.
+        const size = Renderer.getSize();
+        Renderer.setCamera(Rect.new(0, 0, size.x, size.y), 1, Rect.new(0, 0, size.x, size.y));
+        this.layer = showcase.add(ShowcaseLayer);
         this.tileMap = world.create(4);
 
         // A wisp carrying a flame: the attachment system keeps the flame on the wisp as it drifts.
@@ -148,6 +152,7 @@ const Splash = {
 
     deactivate(this: SplashScene): void {
         InputManager.destroy(InputId);
+        showcase.remove(ShowcaseLayer);
         scenery.stop(this.scenery);
         scrolling.stop(this.scrolling);
     },

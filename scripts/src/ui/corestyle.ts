@@ -16,6 +16,16 @@ const Font = "fonts/DejaVuSans.ttf";
 const border = slices(0, 8);
 const section = slices(24, 0);
 
+// A slim frame from the border's corners and edges (4-pixel slices: the rim and a pixel of the
+// dark fill), for a bar that must not look like a text field.
+function slimBorder(): any {
+    const cell = (x: number, y: number) => PixelRect.new(x, y, 4, 4);
+    return ExpandData.new(cell(0, 0), cell(8, 0), cell(20, 0), cell(0, 8), cell(8, 8), cell(20, 8),
+        cell(0, 20), cell(8, 20), cell(20, 20), PixelVector.new(4, 4));
+}
+// The bar's fill: the section's light rim, stretched.
+const barFill = PixelRect.new(24, 8, 1, 4);
+
 export const corestyle = {
     image: {
         dialog: "gloamwick_window",
@@ -37,10 +47,11 @@ export const corestyle = {
     footerBackground: { dialog: section },
     closeButtonOffset: { dialog: PixelVector.new(4, 4) },
     imageData: { button: section },
-    backgroundData: { editLabel: section },
+    // A text field is the dark well inside a gold rim, apart from the section it sits on.
+    backgroundData: { editLabel: border },
     fulltime: { editLabel: true },
-    frame: { bar: border },
-    fill: { bar: SpanData.new(PixelRect.new(8, 0, 8, 8), PixelRect.new(8, 0, 8, 8), PixelRect.new(8, 0, 8, 8)) },
+    frame: { bar: slimBorder() },
+    fill: { bar: SpanData.new(barFill, barFill, barFill) },
     placeholderFontColor: { editLabel: Color.new(170, 160, 140) },
     outlineData: { editLabel: border },
     size: { button: PixelVector.new(64, 24), editLabel: PixelVector.new(176, 24) },

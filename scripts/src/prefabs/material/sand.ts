@@ -2,6 +2,6 @@
 const sand = Prefab.getCurrent();
 sand.addItem({ stack: 20, categories: ["material"] });
 sand.addRender("tile_moss");
-sand.addTile({ autotiling: AutotilingType.NEVER, frameSize: PixelVector.new(16, 16), isSlopeable: false });
+sand.addTile({ autotiling: AutotilingType.NEVER, frameSize: PixelVector.new(16, 16), isSlopeable: false, opacity: 40 });
 
 export {};

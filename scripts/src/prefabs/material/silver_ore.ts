@@ -2,6 +2,6 @@
 const ore = Prefab.getCurrent();
 ore.addItem({ stack: 50, categories: ["material"] });
 ore.addRender("ore");
-ore.addTile({ autotiling: AutotilingType.NEVER, frameSize: PixelVector.new(16, 16), isSlopeable: false });
+ore.addTile({ autotiling: AutotilingType.NEVER, frameSize: PixelVector.new(16, 16), isSlopeable: false, opacity: 40 });
 
 export {};

@@ -7,6 +7,7 @@ stone.addTile({
     autotiling: AutotilingType.NEVER,
     frameSize: PixelVector.new(16, 16),
     isSlopeable: false,
+    opacity: 40, // light fades through it over a few tiles instead of stopping at its face
     friction: 0.8,
 });
 
