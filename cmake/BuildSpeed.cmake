@@ -37,5 +37,10 @@ option(TORVO_UNITY "Compile the engine's files in batches" ON)
 function(torvo_unity target)
   if(TORVO_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A file's private types held by its class's private implementation are fine: the compiler
+    # only warns because, batched, the file is included like a header.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()

@@ -119,7 +119,7 @@ void LightingLayer::remove(Entity& entity) {
 uint8_t LightingLayer::getExplorationState(const TileVector& tile) const {
   if (tile.x < 0 || tile.y < 0 || tile.x >= width_ || tile.y >= height_) return ExploredState::Unexplored;
   const size_t index = foreground_.indexOf(tile.x, tile.y);
-  return index < explored.size() ? explored[index] : ExploredState::Unexplored;
+  return index < explored.size() ? explored[index] : uint8_t{ExploredState::Unexplored};
 }
 
 void LightingLayer::setEnabled(bool enabled) {
