@@ -13,7 +13,8 @@ namespace {
 TEST(PerlinNoise, ThePermutationIsAShuffleThatFollowsTheSeed) {
   std::set<std::array<uint8_t, 256>> tables;
   for (uint32_t seed : {0u, 1u, 42u, 5489u, 0xFFFFFFFFu}) {
-    const std::array<uint8_t, 256>& table = PerlinNoise(seed).permutation();
+    const PerlinNoise noise(seed);
+    const std::array<uint8_t, 256>& table = noise.permutation();
     std::array<int, 256> seen{};
     for (uint8_t value : table) ++seen[value];
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 256) << seed;
