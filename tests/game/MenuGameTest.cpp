@@ -16,19 +16,6 @@ namespace {
 // later it ends the game itself: after New world the game scene runs by then; after Quit the game
 // should have ended already.
 constexpr const char* MenuScene = R"(
--- The centre of an element of the dialog on screen (an element's position is its group's).
-local function centre(dialog, ...)
-  local at = dialog:getPosition()
-  local x, y, element = at.x, at.y, dialog
-  for _, name in ipairs({ ... }) do
-    element = element:getElement(name)
-    local p = element:getPosition()
-    x, y = x + p.x, y + p.y
-  end
-  local area = element:getArea()
-  return x + math.floor(area.width / 2), y + math.floor(area.height / 2)
-end
-
 local Splash = require("scenes.splash").scene
 local Menu = setmetatable({}, { __index = Splash })
 Menu.__index = Menu

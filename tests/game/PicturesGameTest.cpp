@@ -51,22 +51,8 @@ local function fact(shot, thing, x, y, w, h)
   log.info(string.format("Pictures: %s %s %d %d %d %d", shot, thing, math.floor(x), math.floor(y), w, h))
 end
 
--- An element of a dialog: its place on screen (an element's position is its group's) and size.
-local function element(dialog, ...)
-  local at = dialog:getPosition()
-  local x, y, found = at.x, at.y, dialog
-  for _, name in ipairs({ ... }) do
-    found = found:getElement(name)
-    local p = found:getPosition()
-    x, y = x + p.x, y + p.y
-  end
-  local area = found:getArea()
-  return x, y, area.width, area.height
-end
-
 local function clickOn(dialog, ...)
-  local x, y, w, h = element(dialog, ...)
-  click(x + math.floor(w / 2), y + math.floor(h / 2))
+  click(centre(dialog, ...))
 end
 
 -- The title and caption are centred over the window (render/showcase), 180 above and 140 below

@@ -6,6 +6,9 @@
 //   key(sym, down)      a key press (down true) or release (down false); down defaults to true
 //   typeText(text)      text typed into a focused field
 //   click(x, y)         the mouse moved to (x, y) in the window, left button pressed and released
+//   element(dialog, ...) the screen box (x, y, width, height) of the dialog's element reached by
+//                       the names given, group by group
+//   centre(dialog, ...)  the screen point at the middle of that element
 namespace torvo::test {
 
 inline constexpr const char* SdlEventsLua = R"(
@@ -59,6 +62,23 @@ local function click(x, y)
       event.button.x, event.button.y = x, y
     end)
   end
+end
+
+local function element(dialog, ...)
+  local at = dialog:getPosition()
+  local x, y, found = at.x, at.y, dialog
+  for _, name in ipairs({ ... }) do
+    found = found:getElement(name)
+    local p = found:getPosition()  -- an element's position is its group's
+    x, y = x + p.x, y + p.y
+  end
+  local area = found:getArea()
+  return x, y, area.width, area.height
+end
+
+local function centre(dialog, ...)
+  local x, y, w, h = element(dialog, ...)
+  return x + math.floor(w / 2), y + math.floor(h / 2)
 end
 )";
 
