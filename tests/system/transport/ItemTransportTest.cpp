@@ -6,6 +6,9 @@
 #include "support/CaptureLog.h"
 #include "system/transport/ItemTransportLogic.h"
 
+#include <random>
+#include <type_traits>
+
 namespace torvo::test {
 namespace {
 
@@ -385,6 +388,100 @@ TEST_F(ItemTransportTest, TheGridRefusesItemsPastWhatItsCellsCanIndex) {
   EXPECT_FALSE(big->get({255, 255}).hasItem());
   many.removeItem({0, 0});
   EXPECT_TRUE(many.placeItem({255, 255}, ore));
+}
+
+// Folds bytes into a 64-bit FNV-1a hash.
+struct Fold {
+  uint64_t hash = 14695981039346656037ull;
+  void bytes(const void* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void value(const T& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    bytes(&v, sizeof v);
+  }
+};
+
+// A busy factory under edits, stepped 400 times: clockwise rings, random cells of every kind and
+// direction (zero-speed tubes, tubes facing each other, dead ends, bypasses and splitters that a
+// script empties, pipes), a collector, and between steps items placed, removed and cleared
+// away, cells turned. The hash covers every item-moved event in order, what the collectors took,
+// the collection animations, the saved item records and the saved grid; it was taken from a step
+// that walked the records one by one through the grid, so any reworked step must keep the exact
+// order of moves, hand-overs and deliveries. The figures beside it say what the run did.
+TEST_F(ItemTransportTest, ASeededFactoryRunsTheSameEveryTime) {
+  std::mt19937 random(20261218);
+  auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  auto ring = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t id) {
+    for (int32_t x = x0; x < x1; ++x) grid->set({x, y0}, id, Right);
+    for (int32_t y = y0; y < y1; ++y) grid->set({x1, y}, id, Down);
+    for (int32_t x = x1; x > x0; --x) grid->set({x, y1}, id, Left);
+    for (int32_t y = y1; y > y0; --y) grid->set({x0, y}, id, Up);
+  };
+  ring(1, 1, 12, 8, tube);
+  ring(16, 1, 30, 12, tube);
+  ring(2, 12, 14, 28, fastTube);
+  ring(17, 16, 29, 29, tube);
+  const uint8_t kinds[] = {tube, tube, tube, fastTube, bypass, bypassOutput, splitter, pipe};
+  std::vector<TileVector> routed;  // bypasses and splitters the script empties
+  for (int i = 0; i < 160; ++i) {
+    const TileVector cell(static_cast<int32_t>(below(32)), static_cast<int32_t>(below(32)));
+    const uint8_t kind = kinds[below(8)];
+    grid->set(cell, kind, static_cast<uint8_t>(below(6)));  // 4 and 5 wrap onto Up and Right
+    if (kind == bypass || kind == splitter) routed.push_back(cell);
+  }
+  // One collector on one tile: the active collectors and their pending tiles are hash sets whose
+  // order changes from run to run, and two takings in one step swap records in that order.
+  Entity& chest = collector({{{20, 1}, Right}}, 0, 1);
+  auto place = [&](uint32_t tries) {
+    for (uint32_t i = 0; i < tries; ++i) {
+      const TileVector cell(static_cast<int32_t>(below(32)), static_cast<int32_t>(below(32)));
+      if (items->canPlaceItem(cell)) items->placeItem(cell, below(3) == 0 ? gem : ore);
+    }
+  };
+  place(900);
+
+  Fold fold;
+  uint32_t moves = 0;
+  itemMovedEvent().listen([&](uint32_t item, TileVector to, TileVector from) {
+    moves += to != from ? 1 : 0;
+    fold.value(item), fold.value(to), fold.value(from);
+    return true;
+  });
+  items->onUpdateTransport.listen([&](FrameTime) {
+    for (const TileVector& cell : routed) {
+      const TransportTile& at = grid->get(cell);
+      const TileVector to = transport::step(cell, at.direction);
+      if (items->getReadyItem(cell) != 0 && items->canPlaceItem(to)) items->moveItem(to, cell);
+    }
+    return true;
+  });
+  for (int step = 0; step < 400; ++step) {
+    items->updateFixed(FrameTime(step % 9 == 0 ? 40000 : 16000));
+    grid->cleanup();
+    place(4);
+    if (items->count() > 0 && below(2) == 0) items->removeItem(items->record(static_cast<uint16_t>(below(items->count()))).cell);
+    if (step % 37 == 0) grid->set({static_cast<int32_t>(below(32)), static_cast<int32_t>(below(32))}, 0, 0);
+    if (step % 23 == 0) grid->rotate({static_cast<int32_t>(below(32)), static_cast<int32_t>(below(32))}, static_cast<uint8_t>(below(4)));
+    if (step % 41 == 0) ring(16, 1, 30, 12, tube);  // mends what the edits broke
+  }
+  itemMovedEvent().clear();
+  expectConsistent();
+
+  const auto& taken = chest.get<InventoryComponent>();
+  fold.value(taken.quantity(ore)), fold.value(taken.quantity(gem));
+  for (const CollectionAnimation& animation : items->animations()) fold.value(animation);
+  WriteStream saved;
+  items->serialize(saved);
+  grid->serialize(saved);
+  fold.bytes(saved.data(), saved.size());
+
+  EXPECT_EQ(items->count(), 142);
+  EXPECT_EQ(moves, 2296u);
+  EXPECT_EQ(taken.quantity(ore), 29);
+  EXPECT_EQ(taken.quantity(gem), 0);  // the one slot holds ore from the first taking on
+  EXPECT_EQ(fold.hash, 15168975598162478394u);
 }
 
 TEST_F(ItemTransportTest, ANativeExceptionInTheStepIsLogged) {
