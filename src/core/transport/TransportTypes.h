@@ -6,9 +6,10 @@
 
 #include "base/math/Vector.h"
 
+#include <absl/hash/hash.h>
+
 #include <array>
 #include <cstdint>
-#include <functional>
 
 namespace torvo {
 
@@ -33,10 +34,11 @@ enum class TransportTileType : uint8_t {
 
 enum class TransportConnection : uint8_t { None = 0, Into = 1, From = 2, Both = 3 };
 
+// Mixes both coordinates into every bit. Abseil's tables take the slot from the bits above the
+// lowest seven; the bare packed coordinates hold only the row divided by 128 there, which put every
+// cell of a band of 128 rows into one probe chain.
 struct TileVectorHash {
-  size_t operator()(const TileVector& v) const {
-    return std::hash<uint64_t>{}(static_cast<uint64_t>(static_cast<uint32_t>(v.x)) << 32 | static_cast<uint32_t>(v.y));
-  }
+  size_t operator()(const TileVector& v) const { return absl::HashOf(v.x, v.y); }
 };
 
 namespace transport {
