@@ -4,6 +4,7 @@
 #include "base/stream/DataStream.h"
 
 #include <algorithm>
+#include <array>
 
 namespace torvo {
 
@@ -19,6 +20,30 @@ namespace {
 struct Watch {
   absl::flat_hash_map<TileVector, uint32_t, TileVectorHash> cells;  // cell -> listening tiles on it
   size_t collectors = 0;                                             // listening collectors
+  // One bit per hash bucket of the watched cells: most moves are turned away here, at the cost of
+  // two multiplications, before a table lookup. A bucket's bit may outlive its cells, which costs a
+  // lookup, never a missed event; the bits are rebuilt once more cells have left than remain.
+  std::array<uint64_t, 64> buckets{};
+  size_t left = 0;  // cells erased since the bits were rebuilt
+
+  static uint32_t bucket(const TileVector& p) {
+    return ((static_cast<uint32_t>(p.x) * 0x9E3779B1u) ^ (static_cast<uint32_t>(p.y) * 0x85EBCA77u)) >> 20;
+  }
+  bool mayHold(const TileVector& p) const {
+    const uint32_t b = bucket(p);
+    return (buckets[b >> 6] >> (b & 63) & 1) != 0;
+  }
+  void mark(const TileVector& p) {
+    const uint32_t b = bucket(p);
+    buckets[b >> 6] |= uint64_t{1} << (b & 63);
+  }
+  void forget() {
+    if (++left <= cells.size() + 64) return;
+    left = 0;
+    buckets.fill(0);
+    for (const auto& [cell, tiles] : cells) mark(cell);
+  }
+  bool holds(const TileVector& p) const { return mayHold(p) && cells.contains(p); }
 };
 
 Watch& watching() {
@@ -30,19 +55,22 @@ Watch& watching() {
 
 void notifyItemMoved(uint32_t item, const TileVector& destination, const TileVector& source) {
   EventItemMoved& event = itemMovedEvent();
-  if (event.empty()) return;
   const Watch& watch = watching();
   const bool othersListen = event.listeners.size() + event.luaListeners.size() > watch.collectors;
-  if (!othersListen && !watch.cells.contains(destination) && !watch.cells.contains(source)) return;
+  if (!othersListen && !watch.holds(destination) && !watch.holds(source)) return;
+  // Last: empty() walks every listener, one per collector.
+  if (event.empty()) return;
   event.invoke(item, destination, source);
 }
 
 void CollectorComponent::watch(const TileVector& position, bool add) const {
-  auto& cells = watching().cells;
+  Watch& watch = watching();
   if (add) {
-    ++cells[position];
-  } else if (auto found = cells.find(position); found != cells.end() && --found->second == 0) {
-    cells.erase(found);
+    ++watch.cells[position];
+    watch.mark(position);
+  } else if (auto found = watch.cells.find(position); found != watch.cells.end() && --found->second == 0) {
+    watch.cells.erase(found);
+    watch.forget();
   }
 }
 
