@@ -262,30 +262,60 @@ void ItemTransportLogic::collect() {
   }
 }
 
+// Records lie in no order on the grid, so each look at a cell is a cache miss on a large grid: the
+// scan asks for the cells a few records ahead of the one it reads (and for the cell ahead of those,
+// once their own cell is in), and the passes for the cells of the candidates ahead. Prefetches do
+// not change what is read, only when it arrives.
 void ItemTransportLogic::advance() {
   candidates_.clear();
-  for (uint32_t i = 0; i < count_; ++i) {
+  const TransportSystem& grid = *grid_;
+  const TransportTile* cells = grid.cells.empty() ? nullptr : grid.cells.data();
+  auto prefetch = [&](const TileVector& p) {
+    if (cells != nullptr && grid.isValid(p)) __builtin_prefetch(cells + grid.indexOf(p));
+  };
+  constexpr uint32_t Far = 16, Near = 8;
+  const uint32_t count = count_;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i + Far < count && records_[i + Far].arrived()) prefetch(records_[i + Far].cell);
+    if (i + Near < count && records_[i + Near].arrived()) {
+      const MovingItem& soon = records_[i + Near];
+      prefetch(transport::step(soon.cell, grid.get(soon.cell).direction));
+    }
     MovingItem& record = records_[i];
     if (!record.arrived()) continue;
-    const TransportTile& cell = grid_->get(record.cell);
+    const TransportTile& cell = grid.get(record.cell);
     if (cell.type == TransportTileType::Bypass || cell.type == TransportTileType::Splitter) continue;
     const TileVector next = transport::step(record.cell, cell.direction);
     record.previous = next;
-    const TransportTile& ahead = grid_->get(next);
+    const TransportTile& ahead = grid.get(next);
     if (ahead.isEmpty() || static_cast<uint8_t>(ahead.type) > static_cast<uint8_t>(TransportTileType::Bypass) ||
         ahead.direction == transport::opposite(cell.direction)) {
       continue;
     }
     candidates_.push_back({static_cast<uint16_t>(i), next});
   }
-  auto tryMove = [&](const Candidate& candidate) {
+  // The checks of a move are pure, so the cell ahead (which blocks most candidates) is looked at
+  // first and the candidate's own cell only when the way is free.
+  auto tryMove = [&](size_t k) {
+    const Candidate& candidate = candidates_[k];
     if (candidate.record >= count_) return;
     const MovingItem& record = records_[candidate.record];
-    if (!record.arrived() || !grid_->get(record.cell).isTube() || grid_->get(candidate.next).hasItem()) return;
+    if (!record.arrived() || grid.get(candidate.next).hasItem() || !grid.get(record.cell).isTube()) return;
     moveItem(candidate.next, record.cell);
   };
-  for (const Candidate& candidate : candidates_) tryMove(candidate);
-  for (auto it = candidates_.rbegin(); it != candidates_.rend(); ++it) tryMove(*it);
+  auto prefetchCandidate = [&](size_t k) {
+    prefetch(candidates_[k].next);
+    prefetch(records_[candidates_[k].record].cell);
+  };
+  const size_t candidates = candidates_.size();
+  for (size_t k = 0; k < candidates; ++k) {
+    if (k + Near < candidates) prefetchCandidate(k + Near);
+    tryMove(k);
+  }
+  for (size_t k = candidates; k-- > 0;) {
+    if (k >= Near) prefetchCandidate(k - Near);
+    tryMove(k);
+  }
 }
 
 // ---- saving ------------------------------------------------------------------------------------
