@@ -262,59 +262,57 @@ void ItemTransportLogic::collect() {
   }
 }
 
+// The scan and the forward pass run as one loop. What makes a record a candidate (arrived, the
+// kinds and directions of its cell and the one ahead) is not changed by any move, so each record is
+// judged the same whether the records before it have moved yet or not; fused, the two cells of a
+// record are fetched once. A candidate that moved stays out of the backward pass: its cell ahead
+// is the one it now holds. A candidate on a cell that is no tube never moves.
+//
 // Records lie in no order on the grid, so each look at a cell is a cache miss on a large grid: the
-// scan asks for the cells a few records ahead of the one it reads (and for the cell ahead of those,
-// once their own cell is in), and the passes for the cells of the candidates ahead. Prefetches do
-// not change what is read, only when it arrives.
+// loop asks for the cells a few arrived records ahead of the one it reads, and for the cell ahead
+// of those once their own cell is in. Prefetches change when data arrives, not what is read.
 void ItemTransportLogic::advance() {
-  candidates_.clear();
   const TransportSystem& grid = *grid_;
   const TransportTile* cells = grid.cells.empty() ? nullptr : grid.cells.data();
   auto prefetch = [&](const TileVector& p) {
     if (cells != nullptr && grid.isValid(p)) __builtin_prefetch(cells + grid.indexOf(p));
   };
-  constexpr uint32_t Far = 16, Near = 8;
-  const uint32_t count = count_;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (i + Far < count && records_[i + Far].arrived()) prefetch(records_[i + Far].cell);
-    if (i + Near < count && records_[i + Near].arrived()) {
-      const MovingItem& soon = records_[i + Near];
+  // Sized with the records (which double), so that a step allocates nothing once they have grown.
+  if (arrived_.size() < count_) arrived_.resize(records_.size());
+  if (blocked_.capacity() < count_) blocked_.reserve(records_.size());
+  size_t waiting = 0;
+  for (uint32_t i = 0; i < count_; ++i) {
+    arrived_[waiting] = static_cast<uint16_t>(i);
+    waiting += records_[i].arrived() ? 1 : 0;
+  }
+  constexpr size_t Far = 16, Near = 8;
+  blocked_.clear();
+  for (size_t j = 0; j < waiting; ++j) {
+    if (j + Far < waiting) prefetch(records_[arrived_[j + Far]].cell);
+    if (j + Near < waiting) {
+      const MovingItem& soon = records_[arrived_[j + Near]];
       prefetch(transport::step(soon.cell, grid.get(soon.cell).direction));
     }
+    const uint16_t i = arrived_[j];
     MovingItem& record = records_[i];
-    if (!record.arrived()) continue;
     const TransportTile& cell = grid.get(record.cell);
     if (cell.type == TransportTileType::Bypass || cell.type == TransportTileType::Splitter) continue;
     const TileVector next = transport::step(record.cell, cell.direction);
     record.previous = next;
     const TransportTile& ahead = grid.get(next);
     if (ahead.isEmpty() || static_cast<uint8_t>(ahead.type) > static_cast<uint8_t>(TransportTileType::Bypass) ||
-        ahead.direction == transport::opposite(cell.direction)) {
+        ahead.direction == transport::opposite(cell.direction) || !cell.isTube()) {
       continue;
     }
-    candidates_.push_back({static_cast<uint16_t>(i), next});
+    if (ahead.hasItem()) {
+      blocked_.push_back({i, next});
+    } else {
+      moveItem(next, record.cell);
+    }
   }
-  // The checks of a move are pure, so the cell ahead (which blocks most candidates) is looked at
-  // first and the candidate's own cell only when the way is free.
-  auto tryMove = [&](size_t k) {
-    const Candidate& candidate = candidates_[k];
-    if (candidate.record >= count_) return;
-    const MovingItem& record = records_[candidate.record];
-    if (!record.arrived() || grid.get(candidate.next).hasItem() || !grid.get(record.cell).isTube()) return;
-    moveItem(candidate.next, record.cell);
-  };
-  auto prefetchCandidate = [&](size_t k) {
-    prefetch(candidates_[k].next);
-    prefetch(records_[candidates_[k].record].cell);
-  };
-  const size_t candidates = candidates_.size();
-  for (size_t k = 0; k < candidates; ++k) {
-    if (k + Near < candidates) prefetchCandidate(k + Near);
-    tryMove(k);
-  }
-  for (size_t k = candidates; k-- > 0;) {
-    if (k >= Near) prefetchCandidate(k - Near);
-    tryMove(k);
+  // Backward: a queue whose front moved above follows it here, from the front to the back.
+  for (auto it = blocked_.rbegin(); it != blocked_.rend(); ++it) {
+    if (!grid.get(it->next).hasItem()) moveItem(it->next, records_[it->record].cell);
   }
 }
 
