@@ -136,6 +136,34 @@ TEST_F(TransportComponents, ACollectorWithoutAListenerLeavesOthersAlone) {
   EXPECT_TRUE(itemMovedEvent().empty());
 }
 
+// Moves are announced only on cells a listening collector watches. The quick test in front of the
+// lookup must never turn a watched cell away, also once many collectors (some on the same cells)
+// have come and gone and what they watched has been forgotten.
+TEST_F(TransportComponents, MovesReachTheCollectorsWatchingTheirCells) {
+  CollectorComponent kept;
+  kept.addTile({5, 5}, 0);
+  kept.addTile({40, 7}, 0);
+  kept.listen();
+  {
+    std::vector<std::unique_ptr<CollectorComponent>> passing;
+    for (int32_t i = 0; i < 300; ++i) {
+      CollectorComponent& other = *passing.emplace_back(std::make_unique<CollectorComponent>());
+      other.addTile({i, 100 + i}, 0);
+      other.addTile({40, 7}, 0);
+      other.listen();
+    }
+  }
+  kept.pendingTiles.clear();
+  notifyItemMoved(7, {6, 5}, {7, 5});
+  notifyItemMoved(7, {3, 103}, {3, 102});
+  EXPECT_TRUE(kept.pendingTiles.empty());
+  notifyItemMoved(7, {5, 5}, {4, 5});
+  notifyItemMoved(7, {41, 7}, {40, 7});
+  EXPECT_EQ(kept.pendingTiles, (absl::flat_hash_set<uint32_t>{0, 1}));
+  kept.unlisten();
+  EXPECT_TRUE(itemMovedEvent().empty());
+}
+
 TEST_F(TransportComponents, SavedRecordsComeBack) {
   Entity& partner = plain();
   BypassComponent bypass;
