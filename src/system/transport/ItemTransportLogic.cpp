@@ -265,36 +265,17 @@ void ItemTransportLogic::collect() {
 // The scan and the forward pass run as one loop. What makes a record a candidate (arrived, the
 // kinds and directions of its cell and the one ahead) is not changed by any move, so each record is
 // judged the same whether the records before it have moved yet or not; fused, the two cells of a
-// record are fetched once. A candidate that moved stays out of the backward pass: its cell ahead
-// is the one it now holds. A candidate on a cell that is no tube never moves.
-//
-// Records lie in no order on the grid, so each look at a cell is a cache miss on a large grid: the
-// loop asks for the cells a few arrived records ahead of the one it reads, and for the cell ahead
-// of those once their own cell is in. Prefetches change when data arrives, not what is read.
+// record are fetched once, while they are in cache. A candidate that moved stays out of the
+// backward pass: its cell ahead is the one it now holds. A candidate on a cell that is no tube
+// never moves.
 void ItemTransportLogic::advance() {
   const TransportSystem& grid = *grid_;
-  const TransportTile* cells = grid.cells.empty() ? nullptr : grid.cells.data();
-  auto prefetch = [&](const TileVector& p) {
-    if (cells != nullptr && grid.isValid(p)) __builtin_prefetch(cells + grid.indexOf(p));
-  };
-  // Sized with the records (which double), so that a step allocates nothing once they have grown.
-  if (arrived_.size() < count_) arrived_.resize(records_.size());
+  // Reserved with the records (which double), so that a step allocates nothing once they have grown.
   if (blocked_.capacity() < count_) blocked_.reserve(records_.size());
-  size_t waiting = 0;
-  for (uint32_t i = 0; i < count_; ++i) {
-    arrived_[waiting] = static_cast<uint16_t>(i);
-    waiting += records_[i].arrived() ? 1 : 0;
-  }
-  constexpr size_t Far = 16, Near = 8;
   blocked_.clear();
-  for (size_t j = 0; j < waiting; ++j) {
-    if (j + Far < waiting) prefetch(records_[arrived_[j + Far]].cell);
-    if (j + Near < waiting) {
-      const MovingItem& soon = records_[arrived_[j + Near]];
-      prefetch(transport::step(soon.cell, grid.get(soon.cell).direction));
-    }
-    const uint16_t i = arrived_[j];
+  for (uint32_t i = 0; i < count_; ++i) {
     MovingItem& record = records_[i];
+    if (!record.arrived()) continue;
     const TransportTile& cell = grid.get(record.cell);
     if (cell.type == TransportTileType::Bypass || cell.type == TransportTileType::Splitter) continue;
     const TileVector next = transport::step(record.cell, cell.direction);
@@ -305,7 +286,7 @@ void ItemTransportLogic::advance() {
       continue;
     }
     if (ahead.hasItem()) {
-      blocked_.push_back({i, next});
+      blocked_.push_back({static_cast<uint16_t>(i), next});
     } else {
       moveItem(next, record.cell);
     }

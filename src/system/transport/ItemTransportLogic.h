@@ -132,7 +132,6 @@ private:
   absl::flat_hash_set<uint32_t> activeCollectors_;
   std::vector<CollectionAnimation> animations_;
   // Scratch lists of a step, kept to spare the allocations.
-  std::vector<uint16_t> arrived_;   // records arrived when the moves begin
   std::vector<Candidate> blocked_;  // candidates the forward pass found blocked
   std::vector<uint32_t> collecting_;
   std::vector<uint32_t> pending_;
