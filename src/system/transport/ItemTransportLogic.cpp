@@ -291,9 +291,13 @@ void ItemTransportLogic::advance() {
       moveItem(next, record.cell);
     }
   }
-  // Backward: a queue whose front moved above follows it here, from the front to the back.
+  // Backward: a queue whose front moved above follows it here, from the front to the back. A
+  // script listening to moves may have removed or moved items since, so each record is judged again.
   for (auto it = blocked_.rbegin(); it != blocked_.rend(); ++it) {
-    if (!grid.get(it->next).hasItem()) moveItem(it->next, records_[it->record].cell);
+    if (it->record >= count_) continue;
+    const MovingItem& record = records_[it->record];
+    if (!record.arrived() || !grid.get(record.cell).isTube() || grid.get(it->next).hasItem()) continue;
+    moveItem(it->next, record.cell);
   }
 }
 
