@@ -1,13 +1,23 @@
 // The flow graph of a fluid network: nodes where the pipe kind changes and the ports, edges through
 // plain pipe, and the shortest paths from every source to every sink.
 //
-// Both searches run over a compact copy of the network's cells (neighbour lists in the grid's
-// order, built once per rebuild) instead of the grid, because a grown network asks for millions of
-// cell steps per edit. The paths do not relax the node edges: a pipe run joining n nodes gives
-// n² edges, so each sink's search walks the cells instead, one level of distance at a time, and
-// keeps at each cell the best node it came from. That finds every node's distance and, on ties,
-// the same predecessor as relaxing the edges in (distance, node index) order: the node reached
-// first among those giving the shortest distance.
+// Both searches run over a junction graph rather than the grid: a run of plain pipe (cells with
+// exactly two neighbours, each listing the other, and no node) is one step of its length between
+// the cells at its ends. A grown network asks for hundreds of searches per edit, and most of its
+// cells are such runs.
+//
+// The edges keep the order a breadth-first search over cells finds them in. That order is, level
+// by level, the order of the search's queue, and a cell inside a run keeps its place in the queue
+// from level to level, since it hands its place to its one successor. So the search keeps the
+// queue as an ordered list of the runs in flight, each labelled with a number that orders it, and
+// a junction reached takes its place in the list for its own runs. Nothing inside a run can change
+// the outcome: a run entered from both ends meets itself halfway, and its far end was then already
+// reached from the other side.
+//
+// The paths do not relax the node edges: a pipe run joining n nodes gives n² edges, so each sink's
+// search walks the junction graph instead and keeps at each junction the best node it came from.
+// That finds every node's distance and, on ties, the same predecessor as relaxing the edges in
+// (distance, node index) order: the node settled first among those giving the shortest distance.
 
 #include "system/transport/FluidTransportLogic.h"
 
@@ -16,13 +26,14 @@
 #include "core/EntityManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
+#include <limits>
 #include <queue>
 
 namespace torvo {
 
 namespace {
-
 
 uint8_t portAt(const FluidPortArray& ports, const TileVector& position) {
   for (size_t i = 0; i < ports.size(); ++i) {
@@ -103,6 +114,10 @@ public:
     offset[size()] = static_cast<uint32_t>(around.size());
   }
 
+  bool lists(uint32_t c, uint32_t q) const {
+    return std::find(around.begin() + offset[c], around.begin() + offset[c + 1], q) != around.begin() + offset[c + 1];
+  }
+
   static constexpr uint8_t Pipe = 1;       // fluid passes through (types 4-7)
   static constexpr uint8_t PipeNode = 2;   // a node on a Pipe or LargePipe
   static constexpr uint8_t OtherNode = 4;  // a node on a port or bypass pipe
@@ -123,138 +138,392 @@ private:
   std::vector<uint32_t>& cellOf_;
 };
 
+// The cells that are not inside a run of plain pipe, with a step per neighbour in the cell's own
+// order: to the neighbour itself, or along the run it starts to the cell at the run's far end.
+class JunctionGraph {
+public:
+  struct Step {
+    uint32_t to;
+    uint32_t length;
+  };
+
+  explicit JunctionGraph(const CellGraph& cells) {
+    const uint32_t n = cells.size();
+    // Distinct listers per cell (capped at 3: only "exactly two" matters).
+    std::vector<uint8_t> listers(n, 0);
+    for (uint32_t c = 0; c < n; ++c) {
+      for (uint32_t i = cells.offset[c]; i < cells.offset[c + 1]; ++i) {
+        const uint32_t q = cells.around[i];
+        if (std::find(cells.around.begin() + cells.offset[c], cells.around.begin() + i, q) != cells.around.begin() + i) continue;
+        if (listers[q] < 3) ++listers[q];
+      }
+    }
+    vertexOf_.assign(n, NoCell);
+    for (uint32_t c = 0; c < n; ++c) {
+      if (!insideRun(cells, c, listers[c])) {
+        vertexOf_[c] = static_cast<uint32_t>(cellOf.size());
+        cellOf.push_back(c);
+      }
+    }
+    offset.reserve(cellOf.size() + 1);
+    kind.reserve(cellOf.size());
+    node.reserve(cellOf.size());
+    for (const uint32_t c : cellOf) {
+      offset.push_back(static_cast<uint32_t>(steps.size()));
+      kind.push_back(cells.kind[c]);
+      node.push_back(cells.node[c]);
+      for (uint32_t i = cells.offset[c]; i < cells.offset[c + 1]; ++i) {
+        uint32_t previous = c;
+        uint32_t at = cells.around[i];
+        uint32_t length = 1;
+        while (vertexOf_[at] == NoCell && length <= n) {
+          const uint32_t* next = cells.around.data() + cells.offset[at];
+          const uint32_t ahead = next[0] != previous ? next[0] : next[1] != previous ? next[1] : next[2];
+          previous = at;
+          at = ahead;
+          ++length;
+        }
+        steps.push_back({vertexOf_[at], length});
+        longest = std::max(longest, length);
+      }
+    }
+    offset.push_back(static_cast<uint32_t>(steps.size()));
+  }
+
+  uint32_t size() const { return static_cast<uint32_t>(cellOf.size()); }
+  uint32_t vertexOf(uint32_t cell) const { return vertexOf_[cell]; }
+
+  std::vector<uint32_t> cellOf;
+  std::vector<uint32_t> offset;  // steps of vertex v: steps[offset[v]] .. steps[offset[v + 1]]
+  std::vector<Step> steps;
+  std::vector<uint8_t> kind;
+  std::vector<uint16_t> node;
+  uint32_t longest = 0;
+
+private:
+  // A plain pipe cell, no node, whose neighbours are two other cells that both list it and are
+  // the only cells that do: a search can enter it only from one side and leave by the other.
+  static bool insideRun(const CellGraph& cells, uint32_t c, uint8_t listers) {
+    if (cells.kind[c] != CellGraph::Pipe || listers != 2) return false;
+    uint32_t a = NoCell;
+    uint32_t b = NoCell;
+    for (uint32_t i = cells.offset[c]; i < cells.offset[c + 1]; ++i) {
+      const uint32_t q = cells.around[i];
+      if (q == c) return false;
+      if (a == NoCell || q == a) {
+        a = q;
+      } else if (b == NoCell || q == b) {
+        b = q;
+      } else {
+        return false;
+      }
+    }
+    // Duplicates beyond the first two entries would hide the way on from the step above.
+    if (b == NoCell || cells.offset[c + 1] - cells.offset[c] > 3) return false;
+    return cells.lists(a, c) && cells.lists(b, c);
+  }
+
+  std::vector<uint32_t> vertexOf_;
+};
+
+// Entries by level, for searches whose steps reach at most `span` levels ahead: a ring of lists,
+// one per level, taken in level order.
+class LevelQueue {
+public:
+  explicit LevelQueue(uint32_t span) : lists_(std::bit_ceil(size_t{span} + 1)), mask_(static_cast<uint32_t>(lists_.size() - 1)) {}
+
+  void reset() {
+    if (pending_ > 0) {
+      for (const uint32_t list : used_) lists_[list].clear();
+    }
+    used_.clear();
+    pending_ = 0;
+    level_ = 0;
+  }
+  bool empty() const { return pending_ == 0; }
+  void push(uint32_t level, uint32_t entry) {
+    std::vector<uint32_t>& list = lists_[level & mask_];
+    if (list.empty()) used_.push_back(level & mask_);
+    list.push_back(entry);
+    ++pending_;
+  }
+  // Moves the entries of the nearest level holding any into `out` (not empty) and returns it.
+  uint32_t take(std::vector<uint32_t>& out) {
+    while (lists_[level_ & mask_].empty()) ++level_;
+    std::vector<uint32_t>& list = lists_[level_ & mask_];
+    out.clear();
+    out.swap(list);
+    pending_ -= out.size();
+    return level_;
+  }
+
+private:
+  std::vector<std::vector<uint32_t>> lists_;
+  uint32_t mask_;
+  std::vector<uint32_t> used_;  // lists filled since the last reset
+  size_t pending_ = 0;
+  uint32_t level_ = 0;
+};
+
+// A node's edges, in the order a breadth-first search over cells from the node finds them.
+//
+// The queue of that search, at each level, is an ordered list of entries (`Entry`), each standing
+// for one cell: a run in flight or a junction just reached. An entry arriving at a junction first
+// visits it; a junction that passes fluid on replaces the entry in the list by one entry per step,
+// in the junction's order. Entries that arrive at the same level go in list order. The labels
+// order the list; they are spread out again when an entry has no room for its successors.
+class EdgeSearch {
+public:
+  explicit EdgeSearch(const JunctionGraph& graph) : graph_(graph), seen_(graph.size(), 0), queue_(graph.longest) {}
+
+  // The edges of the node on vertex `start`, ending at nodes of `ends`; whether one is too long
+  // for its length field.
+  bool run(uint32_t start, uint8_t ends, std::vector<FluidEdge>& edges) {
+    search_ += 1;
+    entries_.clear();
+    queue_.reset();
+    live_ = 0;
+    bool tooLong = false;
+    seen_[start] = search_;
+    // A placeholder the start's steps replace, owning the whole label range.
+    entries_.push_back({0, None, None, start});
+    head_ = 0;
+    live_ = 1;
+    expand(0, start, 0);
+    while (!queue_.empty()) {
+      const uint32_t level = queue_.take(batch_);
+      if (batch_.size() > 1) {
+        std::sort(batch_.begin(), batch_.end(), [&](uint32_t a, uint32_t b) { return entries_[a].label < entries_[b].label; });
+      }
+      for (const uint32_t e : batch_) {
+        const uint32_t at = entries_[e].at;
+        if (seen_[at] == search_) {
+          unlink(e);
+          continue;
+        }
+        seen_[at] = search_;
+        const uint8_t kind = graph_.kind[at];
+        if ((kind & ends) != 0) {
+          edges.push_back({graph_.node[at], static_cast<uint16_t>(std::min<uint32_t>(level, 0xFFFF))});
+          tooLong = tooLong || level >= 0xFFFF;
+          unlink(e);
+        } else if ((kind & CellGraph::Pipe) != 0) {
+          expand(e, at, level);
+        } else {
+          unlink(e);
+        }
+      }
+    }
+    return tooLong;
+  }
+
+private:
+  static constexpr uint32_t None = 0xFFFFFFFF;
+
+  struct Entry {
+    uint64_t label;
+    uint32_t previous;
+    uint32_t next;
+    uint32_t at;  // the junction it arrives at
+  };
+
+  // Replaces entry `e` by the steps of vertex `v` reached at `level`, leaving out steps to
+  // junctions already visited (they could only arrive where the search has been).
+  void expand(uint32_t e, uint32_t v, uint32_t level) {
+    const uint32_t begin = graph_.offset[v];
+    const uint32_t end = graph_.offset[v + 1];
+    if (begin == end) {
+      unlink(e);
+      return;
+    }
+    // Room for every step, a power of two apart.
+    const auto shift = static_cast<uint32_t>(std::bit_width(end - begin - 1));
+    if ((room(e) >> shift) == 0) spread();
+    const uint64_t low = entries_[e].label;
+    const uint64_t gap = room(e) >> shift;
+    uint32_t last = e;
+    uint32_t placed = 0;
+    for (uint32_t i = begin; i < end; ++i) {
+      const JunctionGraph::Step& step = graph_.steps[i];
+      if (seen_[step.to] == search_) continue;
+      uint32_t entry = e;
+      if (placed > 0) {
+        entry = static_cast<uint32_t>(entries_.size());
+        const uint32_t after = entries_[last].next;
+        entries_.push_back({low + gap * placed, last, after, step.to});
+        entries_[last].next = entry;
+        if (after != None) entries_[after].previous = entry;
+        ++live_;
+      } else {
+        entries_[e].at = step.to;
+      }
+      queue_.push(level + step.length, entry);
+      last = entry;
+      ++placed;
+    }
+    if (placed == 0) unlink(e);
+  }
+
+  // Labels free after entry `e`, up to its successor's.
+  uint64_t room(uint32_t e) const {
+    const uint32_t next = entries_[e].next;
+    const uint64_t high = next != None ? entries_[next].label : std::numeric_limits<uint64_t>::max();
+    return high - entries_[e].label;
+  }
+
+  void spread() {
+    const uint64_t gap = std::numeric_limits<uint64_t>::max() / (uint64_t{live_} + 1);
+    uint64_t label = 0;
+    for (uint32_t e = head_; e != None; e = entries_[e].next) {
+      entries_[e].label = label;
+      label += gap;
+    }
+  }
+
+  void unlink(uint32_t e) {
+    Entry& entry = entries_[e];
+    if (entry.previous != None) {
+      entries_[entry.previous].next = entry.next;
+    } else {
+      head_ = entry.next;
+    }
+    if (entry.next != None) entries_[entry.next].previous = entry.previous;
+    --live_;
+  }
+
+  const JunctionGraph& graph_;
+  std::vector<uint32_t> seen_;  // per vertex: the search that visited it
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> batch_;
+  LevelQueue queue_;
+  uint32_t head_ = None;
+  uint32_t live_ = 0;
+  uint32_t search_ = 0;
+};
+
 // Shortest distances and predecessors from one sink, as relaxing the node edges in (distance,
 // node index) order gives them: a predecessor is the node with the smallest (distance, index)
 // among those that reach the node by an edge at its shortest distance.
 //
-// A search step is a cell with the kind of node it set out from: from a Pipe or LargePipe node
-// every node reached ends the edge; from a port or bypass node, bypass nodes are passed like
-// plain pipe. A cell state keeps the best node it came from; nodes reached at a level take their
-// distance when that level starts, then walk on from their own cell.
+// A search state is a junction with the kind of node it set out from: from a Pipe or LargePipe
+// node every node reached ends the edge; from a port or bypass node, bypass nodes are passed like
+// plain pipe. A state keeps the best node it came from at its shortest distance; a node reached
+// takes its distance when it is settled, then walks on from its own junction.
 class SinkSearch {
 public:
-  SinkSearch(CellGraph& graph, std::vector<FluidNode>& nodes, const std::vector<uint32_t>& nodeCell)
-      : graph_(graph), nodes_(nodes), nodeCell_(nodeCell), stamp_(graph.size() * 2, 0), level_(graph.size() * 2, 0),
-        from_(graph.size() * 2, 0), distance_(nodes.size()), reachedAt_(nodes.size(), 0),
-        reachedFrom_(nodes.size(), 0) {}
+  SinkSearch(const JunctionGraph& graph, const std::vector<FluidNode>& nodes, const std::vector<uint32_t>& nodeVertex)
+      : distance(nodes.size()), previous(nodes.size()), graph_(graph), nodeVertex_(nodeVertex),
+        stamp_(graph.size() * 2, 0), level_(graph.size() * 2, 0), from_(graph.size() * 2, 0), mode_(nodes.size()),
+        reachedAt_(nodes.size()), queue_(graph.longest) {
+    for (size_t i = 0; i < nodes.size(); ++i) mode_[i] = transport::isPipeSimple(nodes[i].type) ? 0 : 1;
+  }
 
   // Stops once every node in `wanted` has its distance (their chains then are final too).
   void run(uint16_t sink, size_t wanted, const std::vector<uint8_t>& isWanted) {
-    if (++search_ == 0) {
-      std::fill(stamp_.begin(), stamp_.end(), 0);
-      search_ = 1;
-    }
-    for (FluidNode& node : nodes_) {
-      node.distance = FluidNode::Unreached;
-      node.previous = FluidNode::NoNode;
-    }
-    std::fill(distance_.begin(), distance_.end(), FluidNode::Unreached);
-    std::fill(reachedAt_.begin(), reachedAt_.end(), 0);
-    current_.clear();
-    arrived_.clear();
-    next_.clear();
-    nextArrived_.clear();
+    search_ += 2;  // one stamp for reached, the next for walked
+    std::fill(distance.begin(), distance.end(), FluidNode::Unreached);
+    std::fill(previous.begin(), previous.end(), FluidNode::NoNode);
+    std::fill(reachedAt_.begin(), reachedAt_.end(), FluidNode::Unreached);
+    queue_.reset();
     size_t found = 0;
-    nodes_[sink].distance = 0;
-    distance_[sink] = 0;
+    distance[sink] = 0;
     if (isWanted[sink] != 0 && ++found == wanted) return;
-    walkFrom(sink, 1);
-    for (uint32_t level = 1; !next_.empty() || !nextArrived_.empty(); ++level) {
-      std::swap(current_, next_);
-      std::swap(arrived_, nextArrived_);
-      next_.clear();
-      nextArrived_.clear();
-      settled_.clear();
-      for (uint16_t t : arrived_) {
-        if (distance_[t] != FluidNode::Unreached) continue;
-        distance_[t] = level;
-        nodes_[t].distance = level;
-        nodes_[t].previous = reachedFrom_[t];
-        settled_.push_back(t);
-        if (isWanted[t] != 0 && ++found == wanted) return;
+    walkFrom(sink, 0);
+    while (!queue_.empty()) {
+      const uint32_t level = queue_.take(batch_);
+      for (const uint32_t entry : batch_) {
+        if ((entry & NodeEntry) != 0) {
+          const auto t = static_cast<uint16_t>(entry);
+          if (distance[t] != FluidNode::Unreached || reachedAt_[t] != level) continue;
+          distance[t] = level;
+          if (isWanted[t] != 0 && ++found == wanted) return;
+          walkFrom(t, level);
+        } else {
+          if (stamp_[entry] != search_ || level_[entry] != level) continue;
+          stamp_[entry] = search_ + 1;
+          walk(entry >> 1, entry & 1, from_[entry], level);
+        }
       }
-      for (uint32_t state : current_) walk(state >> 1, state & 1, from_[state], level + 1);
-      for (uint16_t t : settled_) walkFrom(t, level + 1);
     }
   }
+
+  // Per node, as `FluidNode::distance` and `FluidNode::previous`: a node's previous is the best
+  // node reaching it so far, final once it has its distance.
+  std::vector<uint32_t> distance;
+  std::vector<uint16_t> previous;
 
 private:
-  static uint32_t modeOf(const FluidNode& node) { return transport::isPipeSimple(node.type) ? 0 : 1; }
+  static constexpr uint32_t NodeEntry = 0x80000000;
 
-  bool before(uint16_t a, uint16_t b) const {
-    return distance_[a] != distance_[b] ? distance_[a] < distance_[b] : a < b;
-  }
+  bool before(uint16_t a, uint16_t b) const { return distance[a] != distance[b] ? distance[a] < distance[b] : a < b; }
 
-  void walkFrom(uint16_t t, uint32_t level) { walk(nodeCell_[t], modeOf(nodes_[t]), t, level); }
+  void walkFrom(uint16_t t, uint32_t level) { walk(nodeVertex_[t], mode_[t], t, level); }
 
-  void walk(uint32_t cell, uint32_t mode, uint16_t from, uint32_t level) {
+  void walk(uint32_t vertex, uint32_t mode, uint16_t from, uint32_t level) {
     // From a Pipe or LargePipe node every node ends the edge; from the others only those.
     const uint8_t ends = mode == 0 ? CellGraph::PipeNode | CellGraph::OtherNode : CellGraph::PipeNode;
-    const uint32_t end = graph_.offset[cell + 1];
-    for (uint32_t i = graph_.offset[cell]; i < end; ++i) {
-      const uint32_t q = graph_.around[i];
-      const uint8_t kind = graph_.kind[q];
+    const uint32_t end = graph_.offset[vertex + 1];
+    for (uint32_t i = graph_.offset[vertex]; i < end; ++i) {
+      const JunctionGraph::Step step = graph_.steps[i];
+      const uint32_t at = level + step.length;
+      const uint8_t kind = graph_.kind[step.to];
       if ((kind & ends) != 0) {
-        const uint16_t t = graph_.node[q];
-        if (distance_[t] != FluidNode::Unreached) continue;
-        if (reachedAt_[t] != level) {
-          reachedAt_[t] = level;
-          reachedFrom_[t] = from;
-          nextArrived_.push_back(t);
-        } else if (before(from, reachedFrom_[t])) {
-          reachedFrom_[t] = from;
+        const uint16_t t = graph_.node[step.to];
+        if (distance[t] != FluidNode::Unreached) continue;
+        if (at < reachedAt_[t]) {
+          reachedAt_[t] = at;
+          previous[t] = from;
+          queue_.push(at, NodeEntry | t);
+        } else if (at == reachedAt_[t] && before(from, previous[t])) {
+          previous[t] = from;
         }
         continue;
       }
       if ((kind & CellGraph::Pipe) == 0) continue;
-      const uint32_t state = q * 2 + mode;
-      if (stamp_[state] != search_) {
+      const uint32_t state = step.to * 2 + mode;
+      if (stamp_[state] < search_ || (stamp_[state] == search_ && at < level_[state])) {
         stamp_[state] = search_;
-        level_[state] = level;
+        level_[state] = at;
         from_[state] = from;
-        next_.push_back(state);
-      } else if (level_[state] == level && before(from, from_[state])) {
+        queue_.push(at, state);
+      } else if (stamp_[state] == search_ && at == level_[state] && before(from, from_[state])) {
         from_[state] = from;
       }
     }
   }
 
-  CellGraph& graph_;
-  std::vector<FluidNode>& nodes_;
-  const std::vector<uint32_t>& nodeCell_;
-  std::vector<uint32_t> stamp_;  // per cell state: the search that reached it
+  const JunctionGraph& graph_;
+  const std::vector<uint32_t>& nodeVertex_;
+  std::vector<uint32_t> stamp_;  // per state: search_ once reached, search_ + 1 once walked
   std::vector<uint32_t> level_;
   std::vector<uint16_t> from_;
-  std::vector<uint32_t> distance_;   // per node, as `FluidNode::distance`, packed for the walk
-  std::vector<uint32_t> reachedAt_;  // per node: the level it was reached for (0: not yet)
-  std::vector<uint16_t> reachedFrom_;
-  std::vector<uint32_t> current_, next_;
-  std::vector<uint16_t> arrived_, nextArrived_, settled_;
+  std::vector<uint8_t> mode_;        // per node: 0 from a Pipe or LargePipe, 1 from the others
+  std::vector<uint32_t> reachedAt_;  // per node: the best level it was reached at so far
+  std::vector<uint32_t> batch_;
+  LevelQueue queue_;
   uint32_t search_ = 0;
 };
 
 // The same result by relaxing the edges; for edges too long to hold their true length, where
-// the cell walk would measure differently.
-void searchEdges(std::vector<FluidNode>& nodes, uint16_t sink) {
-  for (FluidNode& node : nodes) {
-    node.distance = FluidNode::Unreached;
-    node.previous = FluidNode::NoNode;
-  }
+// the junction walk would measure differently.
+void searchEdges(const std::vector<FluidNode>& nodes, uint16_t sink, std::vector<uint32_t>& distance,
+                 std::vector<uint16_t>& previous) {
+  std::fill(distance.begin(), distance.end(), FluidNode::Unreached);
+  std::fill(previous.begin(), previous.end(), FluidNode::NoNode);
   using Entry = std::pair<uint32_t, uint16_t>;  // distance, node: ties go to the lower node
   std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-  nodes[sink].distance = 0;
+  distance[sink] = 0;
   open.push({0, sink});
   while (!open.empty()) {
-    const auto [distance, u] = open.top();
+    const auto [at, u] = open.top();
     open.pop();
-    if (distance != nodes[u].distance) continue;
+    if (at != distance[u]) continue;
     for (const FluidEdge& edge : nodes[u].edges) {
-      FluidNode& target = nodes[edge.node];
-      const uint64_t through = uint64_t{distance} + edge.length;
-      if (through < target.distance) {
-        target.distance = static_cast<uint32_t>(through);
-        target.previous = u;
-        open.push({target.distance, edge.node});
+      const uint64_t through = uint64_t{at} + edge.length;
+      if (through < distance[edge.node]) {
+        distance[edge.node] = static_cast<uint32_t>(through);
+        previous[edge.node] = u;
+        open.push({distance[edge.node], edge.node});
       }
     }
   }
@@ -267,15 +536,15 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
   FluidNetwork& network = networks[index];
   network.nodes.clear();
   network.paths.clear();
-  CellGraph graph(*grid_, *this, cellOf_);
+  CellGraph cells(*grid_, *this, cellOf_);
   std::vector<uint32_t> nodeCell;
   auto addNode = [&](uint32_t c, const TransportTile& cell) {
-    if (graph.node[c] != FluidNode::NoNode || network.nodes.size() >= FluidNode::NoNode) return;
-    graph.node[c] = static_cast<uint16_t>(network.nodes.size());
+    if (cells.node[c] != FluidNode::NoNode || network.nodes.size() >= FluidNode::NoNode) return;
+    cells.node[c] = static_cast<uint16_t>(network.nodes.size());
     nodeCell.push_back(c);
     FluidNode& node = network.nodes.emplace_back();
     node.type = cell.type;
-    node.position = graph.position[c];
+    node.position = cells.position[c];
     node.capacity = cell.data().speed;
   };
 
@@ -283,59 +552,44 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
   for (const TileVector& p : network.pipes) {
     const TransportTile& cell = grid_->get(p);
     if (!cell.isPipe()) continue;
-    const uint32_t c = graph.cellAt(p);
+    const uint32_t c = cells.cellAt(p);
     // A pipe that an earlier pipe of another kind already made a node still brings in the ports it
     // touches, or a machine beside a junction would never take part.
-    const bool alreadyNode = graph.node[c] != FluidNode::NoNode;
+    const bool alreadyNode = cells.node[c] != FluidNode::NoNode;
     grid_->forEachFluidNeighbour(p, cell, cell.direction, [&](const TileVector& q, const TransportTile& n) {
       if (n.id == cell.id || (alreadyNode && !transport::isFluidPort(n.type))) return;
       addNode(c, cell);
       const FluidType fluid = fluidTypeAt(q);
-      if ((fluid == FluidType::None || fluid == network.fluid) && grid_->isValid(q)) addNode(graph.cellAt(q), n);
+      if ((fluid == FluidType::None || fluid == network.fluid) && grid_->isValid(q)) addNode(cells.cellAt(q), n);
     });
   }
+  const size_t count = network.nodes.size();
 
-  // 2. Edges: a breadth-first search through plain pipe from every node, one level at a time.
-  graph.freeze(network.nodes);
-  std::vector<uint32_t> level;
-  std::vector<uint32_t> next;
-  std::vector<uint32_t> seen(graph.size(), 0);  // per cell: the search that last reached it
+  // 2. Edges, found over the junctions between runs of plain pipe.
+  cells.freeze(network.nodes);
+  const JunctionGraph graph(cells);
+  std::vector<uint32_t> nodeVertex(count);
+  for (size_t v = 0; v < count; ++v) nodeVertex[v] = graph.vertexOf(nodeCell[v]);
   bool longEdge = false;
-  for (size_t v = 0; v < network.nodes.size(); ++v) {
-    const auto search = static_cast<uint32_t>(v + 1);
-    next.assign(1, nodeCell[v]);
-    seen[nodeCell[v]] = search;
-    const uint8_t ends = transport::isPipeSimple(network.nodes[v].type) ? CellGraph::PipeNode | CellGraph::OtherNode
-                                                                         : CellGraph::PipeNode;
-    std::vector<FluidEdge>& edges = network.nodes[v].edges;
-    for (uint32_t length = 1; !next.empty(); ++length) {
-      std::swap(level, next);
-      next.clear();
-      const auto reach = static_cast<uint16_t>(std::min<uint32_t>(length, 0xFFFF));
-      for (const uint32_t at : level) {
-        const uint32_t end = graph.offset[at + 1];
-        for (uint32_t i = graph.offset[at]; i < end; ++i) {
-          const uint32_t q = graph.around[i];
-          if (seen[q] == search) continue;
-          seen[q] = search;
-          const uint8_t kind = graph.kind[q];
-          if ((kind & ends) != 0) {
-            edges.push_back({graph.node[q], reach});
-            longEdge = longEdge || reach == 0xFFFF;
-          } else if ((kind & CellGraph::Pipe) != 0) {
-            next.push_back(q);
-          }
-        }
-      }
+  {
+    EdgeSearch search(graph);
+    std::vector<FluidEdge> found;
+    for (size_t v = 0; v < count; ++v) {
+      const uint8_t ends = transport::isPipeSimple(network.nodes[v].type) ? CellGraph::PipeNode | CellGraph::OtherNode
+                                                                           : CellGraph::PipeNode;
+      found.clear();
+      longEdge = search.run(nodeVertex[v], ends, found) || longEdge;
+      network.nodes[v].edges.assign(found.begin(), found.end());
     }
   }
 
-  // 3. Paths: shortest routes from every sink back to every source it reaches.
+  // 3. Paths: shortest routes from every sink back to every source it reaches, gathered flat and
+  // then laid out nearest first (4.), keeping the gathering order on equal distances.
   std::vector<uint16_t> sinkNodes;
   std::vector<uint16_t> sourceNodes;
-  std::vector<uint8_t> isSource(network.nodes.size(), 0);
-  std::vector<uint32_t> entityOf(network.nodes.size(), 0);
-  for (size_t i = 0; i < network.nodes.size(); ++i) {
+  std::vector<uint8_t> isSource(count, 0);
+  std::vector<uint32_t> entityOf(count, 0);
+  for (size_t i = 0; i < count; ++i) {
     entityOf[i] = grid_->get(network.nodes[i].position).entity;
     if (network.nodes[i].type == TransportTileType::FluidSink) sinkNodes.push_back(static_cast<uint16_t>(i));
     if (network.nodes[i].type == TransportTileType::FluidSource) {
@@ -343,39 +597,72 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
       isSource[i] = 1;
     }
   }
+  struct Route {
+    uint32_t distance;
+    uint16_t source;
+    uint16_t sink;
+    uint32_t first;  // into `chain`
+    uint32_t length;
+  };
+  std::vector<Route> routes;
+  std::vector<uint16_t> chain;
   if (!sourceNodes.empty()) {
-    SinkSearch walk(graph, network.nodes, nodeCell);
-    network.paths.reserve(sinkNodes.size() * sourceNodes.size());
+    SinkSearch walk(graph, network.nodes, nodeVertex);
+    const std::vector<uint32_t>& distance = walk.distance;
+    const std::vector<uint16_t>& previous = walk.previous;
+    routes.reserve(sinkNodes.size() * sourceNodes.size());
     for (uint16_t s : sinkNodes) {
       if (longEdge) {
-        searchEdges(network.nodes, s);
+        searchEdges(network.nodes, s, walk.distance, walk.previous);
       } else {
         walk.run(s, sourceNodes.size(), isSource);
       }
       for (uint16_t c : sourceNodes) {
         // A source the search did not reach has no route to this sink.
-        if (network.nodes[c].distance == FluidNode::Unreached) continue;
-        FluidPath& path = network.paths.emplace_back();
-        path.source = entityOf[c];
-        path.sink = entityOf[s];
-        path.distance = network.nodes[c].distance;
-        for (uint16_t at = c; at != FluidNode::NoNode; at = network.nodes[at].previous) {
-          if (path.nodes.size() >= network.nodes.size()) {
+        if (distance[c] == FluidNode::Unreached) continue;
+        const auto first = static_cast<uint32_t>(chain.size());
+        for (uint16_t at = c; at != FluidNode::NoNode; at = previous[at]) {
+          if (chain.size() - first >= count) {
             LOG_WARN << "Encountered loop while calculating fluid network node path";
             break;
           }
-          path.nodes.push_back(at);
+          chain.push_back(at);
         }
+        routes.push_back({distance[c], c, s, first, static_cast<uint32_t>(chain.size() - first)});
       }
+    }
+    // The nodes keep the last search's values, as its scratch.
+    for (size_t i = 0; i < count && !sinkNodes.empty(); ++i) {
+      network.nodes[i].distance = distance[i];
+      network.nodes[i].previous = distance[i] != FluidNode::Unreached ? previous[i] : FluidNode::NoNode;
     }
   }
 
   // 4. Nearest first.
-  std::stable_sort(network.paths.begin(), network.paths.end(),
-                   [](const FluidPath& a, const FluidPath& b) { return a.distance < b.distance; });
+  std::vector<uint32_t> order(routes.size());
+  uint32_t farthest = 0;
+  for (const Route& route : routes) farthest = std::max(farthest, route.distance);
+  if (farthest <= routes.size() * 4 + 1024) {
+    std::vector<uint32_t> start(size_t{farthest} + 2, 0);
+    for (const Route& route : routes) ++start[route.distance + 1];
+    for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (uint32_t r = 0; r < routes.size(); ++r) order[start[routes[r].distance]++] = r;
+  } else {
+    for (uint32_t r = 0; r < routes.size(); ++r) order[r] = r;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return routes[a].distance < routes[b].distance; });
+  }
+  network.paths.resize(routes.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    const Route& route = routes[order[i]];
+    FluidPath& path = network.paths[i];
+    path.source = entityOf[route.source];
+    path.sink = entityOf[route.sink];
+    path.distance = route.distance;
+    path.nodes.assign(chain.begin() + route.first, chain.begin() + route.first + route.length);
+  }
 
   // 5. Ports.
-  for (size_t i = 0; i < network.nodes.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     FluidNode& node = network.nodes[i];
     if (node.type == TransportTileType::FluidSink) {
       if (const auto* sink = EntityManager::instance().find<FluidSinkComponent>(entityOf[i])) node.port = portAt(sink->inputs, node.position);
