@@ -145,6 +145,8 @@ public:
   struct Step {
     uint32_t to;
     uint32_t length;
+    uint16_t node;  // of `to`, as `node` and `kind` hold them, for the searches' inner loops
+    uint8_t kind;
   };
 
   explicit JunctionGraph(const CellGraph& cells) {
@@ -183,7 +185,7 @@ public:
           at = ahead;
           ++length;
         }
-        steps.push_back({vertexOf_[at], length});
+        steps.push_back({vertexOf_[at], length, cells.node[at], cells.kind[at]});
         longest = std::max(longest, length);
       }
     }
@@ -228,50 +230,54 @@ private:
 
 // Entries by level, for searches whose steps reach at most `span` levels ahead: a ring of lists,
 // one per level, taken in level order.
+template <class Entry>
 class LevelQueue {
 public:
   explicit LevelQueue(uint32_t span) : lists_(std::bit_ceil(size_t{span} + 1)), mask_(static_cast<uint32_t>(lists_.size() - 1)) {}
 
   void reset() {
     if (pending_ > 0) {
-      for (const uint32_t list : used_) lists_[list].clear();
+      for (std::vector<Entry>& list : lists_) list.clear();
     }
-    used_.clear();
     pending_ = 0;
     level_ = 0;
   }
   bool empty() const { return pending_ == 0; }
-  void push(uint32_t level, uint32_t entry) {
-    std::vector<uint32_t>& list = lists_[level & mask_];
-    if (list.empty()) used_.push_back(level & mask_);
-    list.push_back(entry);
+  void push(uint32_t level, const Entry& entry) {
+    lists_[level & mask_].push_back(entry);
     ++pending_;
   }
   // Moves the entries of the nearest level holding any into `out` (not empty) and returns it.
-  uint32_t take(std::vector<uint32_t>& out) {
+  uint32_t take(std::vector<Entry>& out) {
     while (lists_[level_ & mask_].empty()) ++level_;
-    std::vector<uint32_t>& list = lists_[level_ & mask_];
+    std::vector<Entry>& list = lists_[level_ & mask_];
     out.clear();
     out.swap(list);
     pending_ -= out.size();
     return level_;
   }
+  template <class Visit>
+  void forEach(Visit&& visit) {
+    for (std::vector<Entry>& list : lists_) {
+      for (Entry& entry : list) visit(entry);
+    }
+  }
 
 private:
-  std::vector<std::vector<uint32_t>> lists_;
+  std::vector<std::vector<Entry>> lists_;
   uint32_t mask_;
-  std::vector<uint32_t> used_;  // lists filled since the last reset
   size_t pending_ = 0;
   uint32_t level_ = 0;
 };
 
 // A node's edges, in the order a breadth-first search over cells from the node finds them.
 //
-// The queue of that search, at each level, is an ordered list of entries (`Entry`), each standing
-// for one cell: a run in flight or a junction just reached. An entry arriving at a junction first
-// visits it; a junction that passes fluid on replaces the entry in the list by one entry per step,
-// in the junction's order. Entries that arrive at the same level go in list order. The labels
-// order the list; they are spread out again when an entry has no room for its successors.
+// The queue of that search is, at each level, a list of entries in order, each standing for one
+// cell: a run in flight or a junction just reached. An entry arriving at a junction visits it; a
+// junction that passes fluid on hands the entry's place to one entry per step, in the junction's
+// order. Entries arriving at the same level go in list order. Each entry holds a range of labels
+// that orders it; its successors split the range, and when one is too small to split, every
+// pending entry gets an equal share again.
 class EdgeSearch {
 public:
   explicit EdgeSearch(const JunctionGraph& graph) : graph_(graph), seen_(graph.size(), 0), queue_(graph.longest) {}
@@ -280,37 +286,27 @@ public:
   // for its length field.
   bool run(uint32_t start, uint8_t ends, std::vector<FluidEdge>& edges) {
     search_ += 1;
-    entries_.clear();
     queue_.reset();
-    live_ = 0;
     bool tooLong = false;
     seen_[start] = search_;
-    // A placeholder the start's steps replace, owning the whole label range.
-    entries_.push_back({0, None, None, start});
-    head_ = 0;
-    live_ = 1;
-    expand(0, start, 0);
+    batch_.assign(1, {0, std::numeric_limits<uint64_t>::max(), start});
+    expand(0, 0);
     while (!queue_.empty()) {
       const uint32_t level = queue_.take(batch_);
-      if (batch_.size() > 1) {
-        std::sort(batch_.begin(), batch_.end(), [&](uint32_t a, uint32_t b) { return entries_[a].label < entries_[b].label; });
+      // Few entries arrive at once.
+      for (size_t i = 1; i < batch_.size(); ++i) {
+        for (size_t j = i; j > 0 && batch_[j].low < batch_[j - 1].low; --j) std::swap(batch_[j], batch_[j - 1]);
       }
-      for (const uint32_t e : batch_) {
-        const uint32_t at = entries_[e].at;
-        if (seen_[at] == search_) {
-          unlink(e);
-          continue;
-        }
+      for (size_t i = 0; i < batch_.size(); ++i) {
+        const uint32_t at = batch_[i].at;
+        if (seen_[at] == search_) continue;
         seen_[at] = search_;
         const uint8_t kind = graph_.kind[at];
         if ((kind & ends) != 0) {
           edges.push_back({graph_.node[at], static_cast<uint16_t>(std::min<uint32_t>(level, 0xFFFF))});
           tooLong = tooLong || level >= 0xFFFF;
-          unlink(e);
         } else if ((kind & CellGraph::Pipe) != 0) {
-          expand(e, at, level);
-        } else {
-          unlink(e);
+          expand(i, level);
         }
       }
     }
@@ -318,86 +314,53 @@ public:
   }
 
 private:
-  static constexpr uint32_t None = 0xFFFFFFFF;
-
   struct Entry {
-    uint64_t label;
-    uint32_t previous;
-    uint32_t next;
+    uint64_t low;   // labels [low, high)
+    uint64_t high;
     uint32_t at;  // the junction it arrives at
   };
 
-  // Replaces entry `e` by the steps of vertex `v` reached at `level`, leaving out steps to
-  // junctions already visited (they could only arrive where the search has been).
-  void expand(uint32_t e, uint32_t v, uint32_t level) {
+  // Hands the place of entry `i` of the batch, which reached its junction at `level`, to the
+  // junction's steps, leaving out steps to junctions already visited (they could only arrive
+  // where the search has been).
+  void expand(size_t i, uint32_t level) {
+    const uint32_t v = batch_[i].at;
     const uint32_t begin = graph_.offset[v];
     const uint32_t end = graph_.offset[v + 1];
-    if (begin == end) {
-      unlink(e);
-      return;
-    }
-    // Room for every step, a power of two apart.
+    if (begin == end) return;
+    // A power of two at least the number of steps.
     const auto shift = static_cast<uint32_t>(std::bit_width(end - begin - 1));
-    if ((room(e) >> shift) == 0) spread();
-    const uint64_t low = entries_[e].label;
-    const uint64_t gap = room(e) >> shift;
-    uint32_t last = e;
-    uint32_t placed = 0;
-    for (uint32_t i = begin; i < end; ++i) {
-      const JunctionGraph::Step& step = graph_.steps[i];
+    if (((batch_[i].high - batch_[i].low) >> shift) == 0) spread(i);
+    const uint64_t gap = (batch_[i].high - batch_[i].low) >> shift;
+    uint64_t low = batch_[i].low;
+    for (uint32_t s = begin; s < end; ++s) {
+      const JunctionGraph::Step& step = graph_.steps[s];
       if (seen_[step.to] == search_) continue;
-      uint32_t entry = e;
-      if (placed > 0) {
-        entry = static_cast<uint32_t>(entries_.size());
-        const uint32_t after = entries_[last].next;
-        entries_.push_back({low + gap * placed, last, after, step.to});
-        entries_[last].next = entry;
-        if (after != None) entries_[after].previous = entry;
-        ++live_;
-      } else {
-        entries_[e].at = step.to;
-      }
-      queue_.push(level + step.length, entry);
-      last = entry;
-      ++placed;
-    }
-    if (placed == 0) unlink(e);
-  }
-
-  // Labels free after entry `e`, up to its successor's.
-  uint64_t room(uint32_t e) const {
-    const uint32_t next = entries_[e].next;
-    const uint64_t high = next != None ? entries_[next].label : std::numeric_limits<uint64_t>::max();
-    return high - entries_[e].label;
-  }
-
-  void spread() {
-    const uint64_t gap = std::numeric_limits<uint64_t>::max() / (uint64_t{live_} + 1);
-    uint64_t label = 0;
-    for (uint32_t e = head_; e != None; e = entries_[e].next) {
-      entries_[e].label = label;
-      label += gap;
+      queue_.push(level + step.length, {low, low + gap, step.to});
+      low += gap;
     }
   }
 
-  void unlink(uint32_t e) {
-    Entry& entry = entries_[e];
-    if (entry.previous != None) {
-      entries_[entry.previous].next = entry.next;
-    } else {
-      head_ = entry.next;
+  // Equal label ranges, in order, for the pending entries and those of the batch from `i` on.
+  void spread(size_t i) {
+    order_.clear();
+    for (size_t j = i; j < batch_.size(); ++j) order_.push_back(&batch_[j]);
+    queue_.forEach([&](Entry& entry) { order_.push_back(&entry); });
+    std::sort(order_.begin(), order_.end(), [](const Entry* a, const Entry* b) { return a->low < b->low; });
+    const uint64_t share = std::numeric_limits<uint64_t>::max() / order_.size();
+    uint64_t low = 0;
+    for (Entry* entry : order_) {
+      entry->low = low;
+      entry->high = low + share;
+      low += share;
     }
-    if (entry.next != None) entries_[entry.next].previous = entry.previous;
-    --live_;
   }
 
   const JunctionGraph& graph_;
   std::vector<uint32_t> seen_;  // per vertex: the search that visited it
-  std::vector<Entry> entries_;
-  std::vector<uint32_t> batch_;
-  LevelQueue queue_;
-  uint32_t head_ = None;
-  uint32_t live_ = 0;
+  std::vector<Entry> batch_;
+  std::vector<Entry*> order_;
+  LevelQueue<Entry> queue_;
   uint32_t search_ = 0;
 };
 
@@ -413,7 +376,7 @@ class SinkSearch {
 public:
   SinkSearch(const JunctionGraph& graph, const std::vector<FluidNode>& nodes, const std::vector<uint32_t>& nodeVertex)
       : distance(nodes.size()), previous(nodes.size()), graph_(graph), nodeVertex_(nodeVertex),
-        stamp_(graph.size() * 2, 0), level_(graph.size() * 2, 0), from_(graph.size() * 2, 0), mode_(nodes.size()),
+        states_(graph.size() * 2, State{0, 0, 0}), mode_(nodes.size()),
         reachedAt_(nodes.size()), queue_(graph.longest) {
     for (size_t i = 0; i < nodes.size(); ++i) mode_[i] = transport::isPipeSimple(nodes[i].type) ? 0 : 1;
   }
@@ -439,9 +402,10 @@ public:
           if (isWanted[t] != 0 && ++found == wanted) return;
           walkFrom(t, level);
         } else {
-          if (stamp_[entry] != search_ || level_[entry] != level) continue;
-          stamp_[entry] = search_ + 1;
-          walk(entry >> 1, entry & 1, from_[entry], level);
+          State& state = states_[entry];
+          if (state.stamp != search_ || state.level != level) continue;
+          state.stamp = search_ + 1;
+          walk(entry >> 1, entry & 1, state.from, level);
         }
       }
     }
@@ -466,9 +430,8 @@ private:
     for (uint32_t i = graph_.offset[vertex]; i < end; ++i) {
       const JunctionGraph::Step step = graph_.steps[i];
       const uint32_t at = level + step.length;
-      const uint8_t kind = graph_.kind[step.to];
-      if ((kind & ends) != 0) {
-        const uint16_t t = graph_.node[step.to];
+      if ((step.kind & ends) != 0) {
+        const uint16_t t = step.node;
         if (distance[t] != FluidNode::Unreached) continue;
         if (at < reachedAt_[t]) {
           reachedAt_[t] = at;
@@ -479,28 +442,30 @@ private:
         }
         continue;
       }
-      if ((kind & CellGraph::Pipe) == 0) continue;
-      const uint32_t state = step.to * 2 + mode;
-      if (stamp_[state] < search_ || (stamp_[state] == search_ && at < level_[state])) {
-        stamp_[state] = search_;
-        level_[state] = at;
-        from_[state] = from;
-        queue_.push(at, state);
-      } else if (stamp_[state] == search_ && at == level_[state] && before(from, from_[state])) {
-        from_[state] = from;
+      if ((step.kind & CellGraph::Pipe) == 0) continue;
+      const uint32_t index = step.to * 2 + mode;
+      State& state = states_[index];
+      if (state.stamp < search_ || (state.stamp == search_ && at < state.level)) {
+        state = {search_, at, from};
+        queue_.push(at, index);
+      } else if (state.stamp == search_ && at == state.level && before(from, state.from)) {
+        state.from = from;
       }
     }
   }
 
   const JunctionGraph& graph_;
   const std::vector<uint32_t>& nodeVertex_;
-  std::vector<uint32_t> stamp_;  // per state: search_ once reached, search_ + 1 once walked
-  std::vector<uint32_t> level_;
-  std::vector<uint16_t> from_;
+  struct State {
+    uint32_t stamp;  // search_ once reached, search_ + 1 once walked
+    uint32_t level;
+    uint16_t from;
+  };
+  std::vector<State> states_;  // per junction and kind of node set out from
   std::vector<uint8_t> mode_;        // per node: 0 from a Pipe or LargePipe, 1 from the others
   std::vector<uint32_t> reachedAt_;  // per node: the best level it was reached at so far
   std::vector<uint32_t> batch_;
-  LevelQueue queue_;
+  LevelQueue<uint32_t> queue_;
   uint32_t search_ = 0;
 };
 
