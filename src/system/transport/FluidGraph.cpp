@@ -121,6 +121,8 @@ public:
   static constexpr uint8_t Pipe = 1;       // fluid passes through (types 4-7)
   static constexpr uint8_t PipeNode = 2;   // a node on a Pipe or LargePipe
   static constexpr uint8_t OtherNode = 4;  // a node on a port or bypass pipe
+  static constexpr uint8_t Sole = 8;       // (on a step) the one step into a node, see `markSoleSteps`
+  static constexpr uint8_t Leaf = 16;
 
   std::vector<TileVector> position;
   std::vector<uint16_t> node;  // the flow node on the cell
@@ -190,6 +192,7 @@ public:
       }
     }
     offset.push_back(static_cast<uint32_t>(steps.size()));
+    markSoleSteps();
   }
 
   uint32_t size() const { return static_cast<uint32_t>(cellOf.size()); }
@@ -203,6 +206,53 @@ public:
   uint32_t longest = 0;
 
 private:
+  // Marks the steps that are the only way into a node and leave a junction a path search walks
+  // at most once: a Pipe or LargePipe node (walked from once it is settled), or plain pipe that
+  // no port or bypass node reaches (walked only as set out from Pipe or LargePipe nodes). Such a
+  // step brings the node its one and final distance. A `Leaf` is such a node reached from a Pipe
+  // or LargePipe node whose own steps lead only back there (a machine's port at the end of a
+  // pipe, typically): nothing is reached through it.
+  void markSoleSteps() {
+    std::vector<uint32_t> into(size(), 0);
+    std::vector<uint32_t> from(size(), NoCell);
+    for (uint32_t v = 0; v < size(); ++v) {
+      for (uint32_t i = offset[v]; i < offset[v + 1]; ++i) {
+        ++into[steps[i].to];
+        from[steps[i].to] = v;
+      }
+    }
+    // Junctions a walk from a port or bypass node reaches through pipe.
+    std::vector<uint8_t> portSide(size(), 0);
+    std::vector<uint32_t> open;
+    auto reach = [&](uint32_t v) {
+      for (uint32_t i = offset[v]; i < offset[v + 1]; ++i) {
+        const uint32_t w = steps[i].to;
+        if (portSide[w] != 0 || (kind[w] & CellGraph::Pipe) == 0 || (kind[w] & CellGraph::PipeNode) != 0) continue;
+        portSide[w] = 1;
+        open.push_back(w);
+      }
+    };
+    for (uint32_t v = 0; v < size(); ++v) {
+      if ((kind[v] & CellGraph::OtherNode) != 0) reach(v);
+    }
+    while (!open.empty()) {
+      const uint32_t v = open.back();
+      open.pop_back();
+      reach(v);
+    }
+    std::vector<uint8_t> mark(size(), 0);
+    for (uint32_t x = 0; x < size(); ++x) {
+      const uint32_t u = from[x];
+      if (node[x] == FluidNode::NoNode || into[x] != 1 || u == x) continue;
+      const bool fromPipeNode = (kind[u] & CellGraph::PipeNode) != 0;
+      if (!fromPipeNode && (kind[u] != CellGraph::Pipe || portSide[u] != 0)) continue;
+      bool back = fromPipeNode;
+      for (uint32_t i = offset[x]; i < offset[x + 1]; ++i) back = back && steps[i].to == u;
+      mark[x] = back ? CellGraph::Sole | CellGraph::Leaf : CellGraph::Sole;
+    }
+    for (Step& step : steps) step.kind |= mark[step.to];
+  }
+
   // A plain pipe cell, no node, whose neighbours are two other cells that both list it and are
   // the only cells that do: a search can enter it only from one side and leave by the other.
   static bool insideRun(const CellGraph& cells, uint32_t c, uint8_t listers) {
@@ -229,28 +279,37 @@ private:
 };
 
 // Entries by level, for searches whose steps reach at most `span` levels ahead: a ring of lists,
-// one per level, taken in level order.
+// one per level, taken in level order. A mask of the lists holding entries skips the empty levels
+// between junctions at once.
 template <class Entry>
 class LevelQueue {
 public:
-  explicit LevelQueue(uint32_t span) : lists_(std::bit_ceil(size_t{span} + 1)), mask_(static_cast<uint32_t>(lists_.size() - 1)) {}
+  explicit LevelQueue(uint32_t span)
+      : lists_(std::max<size_t>(64, std::bit_ceil(size_t{span} + 1))), mask_(static_cast<uint32_t>(lists_.size() - 1)) {}
 
   void reset() {
     if (pending_ > 0) {
       for (std::vector<Entry>& list : lists_) list.clear();
     }
+    held_ = 0;
     pending_ = 0;
     level_ = 0;
   }
   bool empty() const { return pending_ == 0; }
   void push(uint32_t level, const Entry& entry) {
     lists_[level & mask_].push_back(entry);
+    held_ |= uint64_t{1} << (level & 63);
     ++pending_;
   }
   // Moves the entries of the nearest level holding any into `out` (not empty) and returns it.
   uint32_t take(std::vector<Entry>& out) {
-    while (lists_[level_ & mask_].empty()) ++level_;
+    if (lists_.size() == 64) {
+      level_ += static_cast<uint32_t>(std::countr_zero(std::rotr(held_, static_cast<int>(level_ & 63))));
+    } else {
+      while (lists_[level_ & mask_].empty()) ++level_;
+    }
     std::vector<Entry>& list = lists_[level_ & mask_];
+    held_ &= ~(uint64_t{1} << (level_ & 63));
     out.clear();
     out.swap(list);
     pending_ -= out.size();
@@ -266,6 +325,7 @@ public:
 private:
   std::vector<std::vector<Entry>> lists_;
   uint32_t mask_;
+  uint64_t held_ = 0;  // with 64 lists: bit l set while list l holds entries
   size_t pending_ = 0;
   uint32_t level_ = 0;
 };
@@ -388,25 +448,29 @@ public:
     std::fill(previous.begin(), previous.end(), FluidNode::NoNode);
     std::fill(reachedAt_.begin(), reachedAt_.end(), FluidNode::Unreached);
     queue_.reset();
-    size_t found = 0;
     distance[sink] = 0;
-    if (isWanted[sink] != 0 && ++found == wanted) return;
-    walkFrom(sink, 0);
-    while (!queue_.empty()) {
+    found_ = isWanted[sink] != 0 ? 1 : 0;
+    if (found_ == wanted) return;
+    settled_.clear();
+    walkFrom(sink, 0, isWanted);
+    walkSettled(isWanted);
+    while (!queue_.empty() && found_ < wanted) {
       const uint32_t level = queue_.take(batch_);
       for (const uint32_t entry : batch_) {
         if ((entry & NodeEntry) != 0) {
           const auto t = static_cast<uint16_t>(entry);
           if (distance[t] != FluidNode::Unreached || reachedAt_[t] != level) continue;
           distance[t] = level;
-          if (isWanted[t] != 0 && ++found == wanted) return;
-          walkFrom(t, level);
+          if (isWanted[t] != 0 && ++found_ == wanted) return;
+          walkFrom(t, level, isWanted);
         } else {
           State& state = states_[entry];
           if (state.stamp != search_ || state.level != level) continue;
           state.stamp = search_ + 1;
-          walk(entry >> 1, entry & 1, state.from, level);
+          walk(entry >> 1, entry & 1, state.from, level, isWanted);
         }
+        walkSettled(isWanted);
+        if (found_ == wanted) return;
       }
     }
   }
@@ -421,9 +485,21 @@ private:
 
   bool before(uint16_t a, uint16_t b) const { return distance[a] != distance[b] ? distance[a] < distance[b] : a < b; }
 
-  void walkFrom(uint16_t t, uint32_t level) { walk(nodeVertex_[t], mode_[t], t, level); }
+  // Walks from the nodes that sole steps settled, in any order: their distances are final, and
+  // what they reach lies further on.
+  void walkSettled(const std::vector<uint8_t>& isWanted) {
+    while (!settled_.empty()) {
+      const uint16_t t = settled_.back();
+      settled_.pop_back();
+      walkFrom(t, distance[t], isWanted);
+    }
+  }
 
-  void walk(uint32_t vertex, uint32_t mode, uint16_t from, uint32_t level) {
+  void walkFrom(uint16_t t, uint32_t level, const std::vector<uint8_t>& isWanted) {
+    walk(nodeVertex_[t], mode_[t], t, level, isWanted);
+  }
+
+  void walk(uint32_t vertex, uint32_t mode, uint16_t from, uint32_t level, const std::vector<uint8_t>& isWanted) {
     // From a Pipe or LargePipe node every node ends the edge; from the others only those.
     const uint8_t ends = mode == 0 ? CellGraph::PipeNode | CellGraph::OtherNode : CellGraph::PipeNode;
     const uint32_t end = graph_.offset[vertex + 1];
@@ -432,6 +508,16 @@ private:
       const uint32_t at = level + step.length;
       if ((step.kind & ends) != 0) {
         const uint16_t t = step.node;
+        if ((step.kind & CellGraph::Sole) != 0) {
+          // Only this walk reaches it: its distance is final now.
+          if (distance[t] == FluidNode::Unreached) {
+            distance[t] = at;
+            previous[t] = from;
+            if (isWanted[t] != 0) ++found_;
+            if ((step.kind & CellGraph::Leaf) == 0) settled_.push_back(t);
+          }
+          continue;
+        }
         if (distance[t] != FluidNode::Unreached) continue;
         if (at < reachedAt_[t]) {
           reachedAt_[t] = at;
@@ -466,6 +552,8 @@ private:
   std::vector<uint32_t> reachedAt_;  // per node: the best level it was reached at so far
   std::vector<uint32_t> batch_;
   LevelQueue<uint32_t> queue_;
+  std::vector<uint16_t> settled_;  // by sole steps, to walk from
+  size_t found_ = 0;               // wanted nodes with their distance
   uint32_t search_ = 0;
 };
 
