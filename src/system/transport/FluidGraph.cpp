@@ -349,7 +349,7 @@ public:
     queue_.reset();
     bool tooLong = false;
     seen_[start] = search_;
-    batch_.assign(1, {0, std::numeric_limits<uint64_t>::max(), start});
+    batch_.assign(1, {0, start, 64});
     expand(0, 0);
     while (!queue_.empty()) {
       const uint32_t level = queue_.take(batch_);
@@ -375,9 +375,9 @@ public:
 
 private:
   struct Entry {
-    uint64_t low;   // labels [low, high)
-    uint64_t high;
-    uint32_t at;  // the junction it arrives at
+    uint64_t low;  // labels [low, low + 2^bits)
+    uint32_t at;   // the junction it arrives at
+    uint32_t bits;
   };
 
   // Hands the place of entry `i` of the batch, which reached its junction at `level`, to the
@@ -390,13 +390,15 @@ private:
     if (begin == end) return;
     // A power of two at least the number of steps.
     const auto shift = static_cast<uint32_t>(std::bit_width(end - begin - 1));
-    if (((batch_[i].high - batch_[i].low) >> shift) == 0) spread(i);
-    const uint64_t gap = (batch_[i].high - batch_[i].low) >> shift;
+    if (batch_[i].bits < shift) spread(i);
+    const uint32_t bits = batch_[i].bits - shift;
+    // With one step the successor keeps the whole range (`bits` may be 64 then).
+    const uint64_t gap = shift == 0 ? 0 : uint64_t{1} << bits;
     uint64_t low = batch_[i].low;
     for (uint32_t s = begin; s < end; ++s) {
       const JunctionGraph::Step& step = graph_.steps[s];
       if (seen_[step.to] == search_) continue;
-      queue_.push(level + step.length, {low, low + gap, step.to});
+      queue_.push(level + step.length, {low, step.to, bits});
       low += gap;
     }
   }
@@ -407,12 +409,12 @@ private:
     for (size_t j = i; j < batch_.size(); ++j) order_.push_back(&batch_[j]);
     queue_.forEach([&](Entry& entry) { order_.push_back(&entry); });
     std::sort(order_.begin(), order_.end(), [](const Entry* a, const Entry* b) { return a->low < b->low; });
-    const uint64_t share = std::numeric_limits<uint64_t>::max() / order_.size();
+    const auto bits = static_cast<uint32_t>(64 - std::bit_width(order_.size()));
     uint64_t low = 0;
     for (Entry* entry : order_) {
       entry->low = low;
-      entry->high = low + share;
-      low += share;
+      entry->bits = bits;
+      low += uint64_t{1} << bits;
     }
   }
 
