@@ -336,8 +336,8 @@ private:
 // cell: a run in flight or a junction just reached. An entry arriving at a junction visits it; a
 // junction that passes fluid on hands the entry's place to one entry per step, in the junction's
 // order. Entries arriving at the same level go in list order. Each entry holds a range of labels
-// that orders it; its successors split the range, and when one is too small to split, every
-// pending entry gets an equal share again.
+// that orders it; its successors split the range (one that ends the search needs a single
+// label), and when one is too small to split, every pending entry gets an equal share again.
 class EdgeSearch {
 public:
   explicit EdgeSearch(const JunctionGraph& graph) : graph_(graph), seen_(graph.size(), 0), queue_(graph.longest) {}
@@ -346,10 +346,11 @@ public:
   // for its length field.
   bool run(uint32_t start, uint8_t ends, std::vector<FluidEdge>& edges) {
     search_ += 1;
+    ends_ = ends;
     queue_.reset();
     bool tooLong = false;
     seen_[start] = search_;
-    batch_.assign(1, {0, start, 64});
+    batch_.assign(1, {0, std::numeric_limits<uint64_t>::max(), start});
     expand(0, 0);
     while (!queue_.empty()) {
       const uint32_t level = queue_.take(batch_);
@@ -361,11 +362,10 @@ public:
         const uint32_t at = batch_[i].at;
         if (seen_[at] == search_) continue;
         seen_[at] = search_;
-        const uint8_t kind = graph_.kind[at];
-        if ((kind & ends) != 0) {
+        if ((graph_.kind[at] & ends) != 0) {
           edges.push_back({graph_.node[at], static_cast<uint16_t>(std::min<uint32_t>(level, 0xFFFF))});
           tooLong = tooLong || level >= 0xFFFF;
-        } else if ((kind & CellGraph::Pipe) != 0) {
+        } else {
           expand(i, level);
         }
       }
@@ -375,10 +375,18 @@ public:
 
 private:
   struct Entry {
-    uint64_t low;  // labels [low, low + 2^bits)
-    uint32_t at;   // the junction it arrives at
-    uint32_t bits;
+    uint64_t low;  // labels [low, low + size)
+    uint64_t size;
+    uint32_t at;  // the junction it arrives at
   };
+
+  // Where a step leads: nowhere new (0), to the end of an edge (1), or on (2). Cells that neither
+  // end an edge nor pass fluid on (ports of other machines) are dropped on arrival, as if visited.
+  uint32_t leads(const JunctionGraph::Step& step) const {
+    if (seen_[step.to] == search_) return 0;
+    if ((step.kind & ends_) != 0) return 1;
+    return (step.kind & CellGraph::Pipe) != 0 ? 2 : 0;
+  }
 
   // Hands the place of entry `i` of the batch, which reached its junction at `level`, to the
   // junction's steps, leaving out steps to junctions already visited (they could only arrive
@@ -387,19 +395,26 @@ private:
     const uint32_t v = batch_[i].at;
     const uint32_t begin = graph_.offset[v];
     const uint32_t end = graph_.offset[v + 1];
-    if (begin == end) return;
-    // A power of two at least the number of steps.
-    const auto shift = static_cast<uint32_t>(std::bit_width(end - begin - 1));
-    if (batch_[i].bits < shift) spread(i);
-    const uint32_t bits = batch_[i].bits - shift;
-    // With one step the successor keeps the whole range (`bits` may be 64 then).
-    const uint64_t gap = shift == 0 ? 0 : uint64_t{1} << bits;
+    uint64_t ending = 0;
+    uint32_t going = 0;
+    for (uint32_t s = begin; s < end; ++s) {
+      const uint32_t way = leads(graph_.steps[s]);
+      ending += way == 1 ? 1 : 0;
+      going += way == 2 ? 1 : 0;
+    }
+    if (ending + going == 0) return;
+    // The successors that go on share what the ends leave, a power of two each.
+    const auto shift = static_cast<uint32_t>(going > 1 ? std::bit_width(going - 1) : 0);
+    if (batch_[i].size < ending + going || ((batch_[i].size - ending) >> shift) == 0) spread(i);
+    const uint64_t share = (batch_[i].size - ending) >> shift;
     uint64_t low = batch_[i].low;
     for (uint32_t s = begin; s < end; ++s) {
       const JunctionGraph::Step& step = graph_.steps[s];
-      if (seen_[step.to] == search_) continue;
-      queue_.push(level + step.length, {low, step.to, bits});
-      low += gap;
+      const uint32_t way = leads(step);
+      if (way == 0) continue;
+      const uint64_t size = way == 1 ? 1 : share;
+      queue_.push(level + step.length, {low, size, step.to});
+      low += size;
     }
   }
 
@@ -409,12 +424,12 @@ private:
     for (size_t j = i; j < batch_.size(); ++j) order_.push_back(&batch_[j]);
     queue_.forEach([&](Entry& entry) { order_.push_back(&entry); });
     std::sort(order_.begin(), order_.end(), [](const Entry* a, const Entry* b) { return a->low < b->low; });
-    const auto bits = static_cast<uint32_t>(64 - std::bit_width(order_.size()));
+    const uint64_t share = std::numeric_limits<uint64_t>::max() / order_.size();
     uint64_t low = 0;
     for (Entry* entry : order_) {
       entry->low = low;
-      entry->bits = bits;
-      low += uint64_t{1} << bits;
+      entry->size = share;
+      low += share;
     }
   }
 
@@ -423,6 +438,7 @@ private:
   std::vector<Entry> batch_;
   std::vector<Entry*> order_;
   LevelQueue<Entry> queue_;
+  uint8_t ends_ = 0;
   uint32_t search_ = 0;
 };
 
