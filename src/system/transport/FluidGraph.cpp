@@ -350,7 +350,7 @@ public:
     queue_.reset();
     bool tooLong = false;
     seen_[start] = search_;
-    batch_.assign(1, {0, std::numeric_limits<uint64_t>::max(), start});
+    batch_.assign(1, {0, std::numeric_limits<uint64_t>::max(), start, FluidNode::NoNode});
     expand(0, 0);
     while (!queue_.empty()) {
       const uint32_t level = queue_.take(batch_);
@@ -359,11 +359,11 @@ public:
         for (size_t j = i; j > 0 && batch_[j].low < batch_[j - 1].low; --j) std::swap(batch_[j], batch_[j - 1]);
       }
       for (size_t i = 0; i < batch_.size(); ++i) {
-        const uint32_t at = batch_[i].at;
-        if (seen_[at] == search_) continue;
-        seen_[at] = search_;
-        if ((graph_.kind[at] & ends) != 0) {
-          edges.push_back({graph_.node[at], static_cast<uint16_t>(std::min<uint32_t>(level, 0xFFFF))});
+        const Entry& entry = batch_[i];
+        if (seen_[entry.at] == search_) continue;
+        seen_[entry.at] = search_;
+        if (entry.node != FluidNode::NoNode) {
+          edges.push_back({entry.node, static_cast<uint16_t>(std::min<uint32_t>(level, 0xFFFF))});
           tooLong = tooLong || level >= 0xFFFF;
         } else {
           expand(i, level);
@@ -377,8 +377,12 @@ private:
   struct Entry {
     uint64_t low;  // labels [low, low + size)
     uint64_t size;
-    uint32_t at;  // the junction it arrives at
+    uint32_t at;    // the junction it arrives at
+    uint16_t node;  // the node there when it ends an edge, else none
   };
+
+  // A cell lists at most its bypass partner and four neighbours.
+  static constexpr uint32_t MaxSteps = 8;
 
   // Where a step leads: nowhere new (0), to the end of an edge (1), or on (2). Cells that neither
   // end an edge nor pass fluid on (ports of other machines) are dropped on arrival, as if visited.
@@ -394,13 +398,14 @@ private:
   void expand(size_t i, uint32_t level) {
     const uint32_t v = batch_[i].at;
     const uint32_t begin = graph_.offset[v];
-    const uint32_t end = graph_.offset[v + 1];
+    const uint32_t count = std::min<uint32_t>(graph_.offset[v + 1] - begin, MaxSteps);
+    uint32_t way[MaxSteps];
     uint64_t ending = 0;
     uint32_t going = 0;
-    for (uint32_t s = begin; s < end; ++s) {
-      const uint32_t way = leads(graph_.steps[s]);
-      ending += way == 1 ? 1 : 0;
-      going += way == 2 ? 1 : 0;
+    for (uint32_t s = 0; s < count; ++s) {
+      way[s] = leads(graph_.steps[begin + s]);
+      ending += way[s] == 1 ? 1 : 0;
+      going += way[s] == 2 ? 1 : 0;
     }
     if (ending + going == 0) return;
     // The successors that go on share what the ends leave, a power of two each.
@@ -408,12 +413,11 @@ private:
     if (batch_[i].size < ending + going || ((batch_[i].size - ending) >> shift) == 0) spread(i);
     const uint64_t share = (batch_[i].size - ending) >> shift;
     uint64_t low = batch_[i].low;
-    for (uint32_t s = begin; s < end; ++s) {
-      const JunctionGraph::Step& step = graph_.steps[s];
-      const uint32_t way = leads(step);
-      if (way == 0) continue;
-      const uint64_t size = way == 1 ? 1 : share;
-      queue_.push(level + step.length, {low, size, step.to});
+    for (uint32_t s = 0; s < count; ++s) {
+      if (way[s] == 0) continue;
+      const JunctionGraph::Step& step = graph_.steps[begin + s];
+      const uint64_t size = way[s] == 1 ? 1 : share;
+      queue_.push(level + step.length, {low, size, step.to, way[s] == 1 ? step.node : FluidNode::NoNode});
       low += size;
     }
   }
