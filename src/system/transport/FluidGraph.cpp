@@ -446,6 +446,138 @@ private:
   uint32_t search_ = 0;
 };
 
+// The same edges, for a node on a Pipe or LargePipe (every node reached ends an edge), when the
+// plain pipe between the nodes forms trees: junctions joined by single steps both ways and no
+// loop. From a node that enters each tree once, every junction then has one way from the node,
+// so the search's order on a level is the order of a depth-first walk taking the steps in each
+// junction's order (both compare the step taken where two ways part). The walk lists the ends
+// reached in that order, and a counting sort by distance, which keeps the order on equal
+// distances, gives the edges.
+class TreeEdgeSearch {
+public:
+  explicit TreeEdgeSearch(const JunctionGraph& graph) : graph_(graph), tree_(graph.size(), NoCell), seen_(graph.size(), 0) {
+    // Trees of plain pipe, by joining the ends of every step between two of its junctions.
+    for (uint32_t v = 0; v < graph.size(); ++v) {
+      if (graph.kind[v] == CellGraph::Pipe) tree_[v] = v;
+    }
+    for (uint32_t v = 0; v < graph.size() && usable_; ++v) {
+      if (graph.kind[v] != CellGraph::Pipe) continue;
+      for (uint32_t i = graph.offset[v]; i < graph.offset[v + 1]; ++i) {
+        const uint32_t w = graph.steps[i].to;
+        if (graph.kind[w] != CellGraph::Pipe) continue;
+        // One step each way between two junctions; a tree joins each pair once.
+        if (w == v || stepsBetween(v, w) != 1 || stepsBetween(w, v) != 1) {
+          usable_ = false;
+          break;
+        }
+        if (v < w && !join(v, w)) {
+          usable_ = false;
+          break;
+        }
+      }
+    }
+  }
+
+  // Appends the edges of the node on vertex `start` and tells whether one is too long for its
+  // length field; false when the node enters a tree twice (the general search then serves it).
+  bool run(uint32_t start, std::vector<FluidEdge>& edges, bool& tooLong) {
+    if (!usable_) return false;
+    search_ += 1;
+    const uint32_t begin = graph_.offset[start];
+    const uint32_t end = graph_.offset[start + 1];
+    for (uint32_t i = begin; i < end; ++i) {
+      const uint32_t w = graph_.steps[i].to;
+      if (graph_.kind[w] != CellGraph::Pipe) continue;
+      const uint32_t root = find(w);
+      if (seen_[root] == search_) return false;
+      seen_[root] = search_;
+    }
+    search_ += 1;
+    seen_[start] = search_;
+    reached_.clear();
+    open_.clear();
+    for (uint32_t i = end; i > begin; --i) open_.push_back({graph_.steps[i - 1].to, start, graph_.steps[i - 1].length});
+    uint32_t farthest = 0;
+    while (!open_.empty()) {
+      const Visit visit = open_.back();
+      open_.pop_back();
+      const uint8_t kind = graph_.kind[visit.at];
+      if (kind == CellGraph::Pipe) {
+        for (uint32_t i = graph_.offset[visit.at + 1]; i > graph_.offset[visit.at]; --i) {
+          const JunctionGraph::Step& step = graph_.steps[i - 1];
+          if (step.to != visit.from) open_.push_back({step.to, visit.at, visit.distance + step.length});
+        }
+        continue;
+      }
+      if ((kind & (CellGraph::PipeNode | CellGraph::OtherNode)) == 0 || visit.at == start) continue;
+      // An end reached again counts only when nearer; the first reach is earlier in order.
+      if (seen_[visit.at] == search_) {
+        if (visit.distance >= reached_[at_[visit.at]].distance) continue;
+        reached_[at_[visit.at]].node = FluidNode::NoNode;
+      }
+      seen_[visit.at] = search_;
+      at_[visit.at] = static_cast<uint32_t>(reached_.size());
+      reached_.push_back({graph_.node[visit.at], visit.distance});
+      farthest = std::max(farthest, visit.distance);
+    }
+    tooLong = tooLong || farthest >= 0xFFFF;
+    if (farthest <= reached_.size() * 4 + 64) {
+      count_.assign(size_t{farthest} + 2, 0);
+      for (const Reached& r : reached_) count_[r.distance + 1] += r.node != FluidNode::NoNode ? 1 : 0;
+      for (size_t d = 1; d < count_.size(); ++d) count_[d] += count_[d - 1];
+      const size_t first = edges.size();
+      edges.resize(first + count_.back());
+      for (const Reached& r : reached_) {
+        if (r.node != FluidNode::NoNode) edges[first + count_[r.distance]++] = {r.node, static_cast<uint16_t>(std::min<uint32_t>(r.distance, 0xFFFF))};
+      }
+    } else {
+      std::erase_if(reached_, [](const Reached& r) { return r.node == FluidNode::NoNode; });
+      std::stable_sort(reached_.begin(), reached_.end(), [](const Reached& a, const Reached& b) { return a.distance < b.distance; });
+      for (const Reached& r : reached_) edges.push_back({r.node, static_cast<uint16_t>(std::min<uint32_t>(r.distance, 0xFFFF))});
+    }
+    return true;
+  }
+
+private:
+  struct Visit {
+    uint32_t at;
+    uint32_t from;
+    uint32_t distance;
+  };
+  struct Reached {
+    uint16_t node;  // none once reached again nearer
+    uint32_t distance;
+  };
+
+  uint32_t stepsBetween(uint32_t v, uint32_t w) const {
+    uint32_t n = 0;
+    for (uint32_t i = graph_.offset[v]; i < graph_.offset[v + 1]; ++i) n += graph_.steps[i].to == w ? 1 : 0;
+    return n;
+  }
+  uint32_t find(uint32_t v) {
+    while (tree_[v] != v) v = tree_[v] = tree_[tree_[v]];
+    return v;
+  }
+  // False when the two are already in one tree: a loop.
+  bool join(uint32_t a, uint32_t b) {
+    a = find(a);
+    b = find(b);
+    if (a == b) return false;
+    tree_[b] = a;
+    return true;
+  }
+
+  const JunctionGraph& graph_;
+  std::vector<uint32_t> tree_;  // per plain-pipe junction: a parent towards its tree's root
+  std::vector<uint32_t> seen_;
+  std::vector<uint32_t> at_ = std::vector<uint32_t>(graph_.size(), 0);  // per end: its entry in `reached_`
+  std::vector<Visit> open_;
+  std::vector<Reached> reached_;
+  std::vector<uint32_t> count_;
+  bool usable_ = true;
+  uint32_t search_ = 0;
+};
+
 // Shortest distances and predecessors from one sink, as relaxing the node edges in (distance,
 // node index) order gives them: a predecessor is the node with the smallest (distance, index)
 // among those that reach the node by an edge at its shortest distance.
@@ -648,12 +780,16 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
   bool longEdge = false;
   {
     EdgeSearch search(graph);
+    TreeEdgeSearch trees(graph);
     std::vector<FluidEdge> found;
     for (size_t v = 0; v < count; ++v) {
-      const uint8_t ends = transport::isPipeSimple(network.nodes[v].type) ? CellGraph::PipeNode | CellGraph::OtherNode
-                                                                           : CellGraph::PipeNode;
+      const bool pipeNode = transport::isPipeSimple(network.nodes[v].type);
       found.clear();
-      longEdge = search.run(nodeVertex[v], ends, found) || longEdge;
+      if (!pipeNode || !trees.run(nodeVertex[v], found, longEdge)) {
+        found.clear();
+        const uint8_t ends = pipeNode ? CellGraph::PipeNode | CellGraph::OtherNode : CellGraph::PipeNode;
+        longEdge = search.run(nodeVertex[v], ends, found) || longEdge;
+      }
       network.nodes[v].edges.assign(found.begin(), found.end());
     }
   }

@@ -150,7 +150,8 @@ TEST_F(FluidPathsTest, RandomNetworksMatchTheReferencePathForPath) {
 }
 
 // Small layouts where one rule decides: a port beside a junction of pipe kinds, ports touching
-// without a pipe, a ring with two equal ways round, a bypass pair, a source no sink reaches.
+// without a pipe, a ring with two equal ways round, a bypass pair, a comb of pipe without loops
+// (searched as a tree) with equal branches, a source no sink reaches.
 TEST_F(FluidPathsTest, LayoutsOfSingleRulesMatchTheReference) {
   struct Layout {
     const char* what;
@@ -188,6 +189,17 @@ TEST_F(FluidPathsTest, LayoutsOfSingleRulesMatchTheReference) {
          grid->set({8, 5}, pipeBypass, Left);
          run({9, 5}, Right, 2, pipe);
          machine(false, {{11, 5}}, FluidType::Water);
+       }},
+      {"comb of equal branches",
+       [this] {
+         // Branches at equal distances either side of the middle: every sink ties with its mirror.
+         run({2, 5}, Right, 25, pipe);
+         for (int32_t k = 0; k < 6; ++k) {
+           const int32_t x = 4 + 4 * k;
+           run({x, 6}, Down, 4, pipe);
+           machine(k % 2 == 0, {{x, 10}}, FluidType::Water);
+         }
+         machine(true, {{27, 5}}, FluidType::Water);
        }},
       {"a source the sinks do not reach",
        [this] {
