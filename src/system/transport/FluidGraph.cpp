@@ -278,9 +278,10 @@ private:
   std::vector<uint32_t> vertexOf_;
 };
 
-// Entries by level, for searches whose steps reach at most `span` levels ahead: a ring of lists,
-// one per level, taken in level order. A mask of the lists holding entries skips the empty levels
-// between junctions at once.
+// Entries by level, taken in level order, for searches that push at the level being taken or
+// beyond: a ring of lists, one per level, over the next `span` levels at least, and a heap for
+// the entries pushed further ahead. A mask of the lists holding entries skips
+// the empty levels between junctions at once.
 template <class Entry>
 class LevelQueue {
 public:
@@ -288,21 +289,35 @@ public:
       : lists_(std::max<size_t>(64, std::bit_ceil(size_t{span} + 1))), mask_(static_cast<uint32_t>(lists_.size() - 1)) {}
 
   void reset() {
-    if (pending_ > 0) {
-      for (std::vector<Entry>& list : lists_) list.clear();
+    if (pending_ > far_.size()) {
+      for (const uint32_t list : used_) lists_[list].clear();
     }
+    used_.clear();
+    far_.clear();
     held_ = 0;
     pending_ = 0;
     level_ = 0;
   }
   bool empty() const { return pending_ == 0; }
   void push(uint32_t level, const Entry& entry) {
-    lists_[level & mask_].push_back(entry);
-    held_ |= uint64_t{1} << (level & 63);
     ++pending_;
+    if (level - level_ > mask_) {
+      far_.push_back({level, entry});
+      std::push_heap(far_.begin(), far_.end(), Later{});
+      return;
+    }
+    list(level).push_back(entry);
   }
   // Moves the entries of the nearest level holding any into `out` (not empty) and returns it.
   uint32_t take(std::vector<Entry>& out) {
+    if (pending_ == far_.size()) level_ = far_.front().level;
+    // Entries come into the ring before the ring's levels pass theirs.
+    while (!far_.empty() && far_.front().level - level_ <= mask_) {
+      const Far next = far_.front();
+      std::pop_heap(far_.begin(), far_.end(), Later{});
+      far_.pop_back();
+      list(next.level).push_back(next.entry);
+    }
     if (lists_.size() == 64) {
       level_ += static_cast<uint32_t>(std::countr_zero(std::rotr(held_, static_cast<int>(level_ & 63))));
     } else {
@@ -320,12 +335,30 @@ public:
     for (std::vector<Entry>& list : lists_) {
       for (Entry& entry : list) visit(entry);
     }
+    for (Far& far : far_) visit(far.entry);
   }
 
 private:
+  struct Far {
+    uint32_t level;
+    Entry entry;
+  };
+
+  std::vector<Entry>& list(uint32_t level) {
+    std::vector<Entry>& list = lists_[level & mask_];
+    if (list.empty()) used_.push_back(level & mask_);
+    held_ |= uint64_t{1} << (level & 63);
+    return list;
+  }
+  struct Later {
+    bool operator()(const Far& a, const Far& b) const { return a.level > b.level; }
+  };
+
   std::vector<std::vector<Entry>> lists_;
   uint32_t mask_;
-  uint64_t held_ = 0;  // with 64 lists: bit l set while list l holds entries
+  std::vector<uint32_t> used_;  // lists filled since the last reset, to clear only those
+  std::vector<Far> far_;        // a heap, nearest first
+  uint64_t held_ = 0;     // with 64 lists: bit l set while list l holds entries
   size_t pending_ = 0;
   uint32_t level_ = 0;
 };

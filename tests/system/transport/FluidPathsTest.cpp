@@ -151,7 +151,7 @@ TEST_F(FluidPathsTest, RandomNetworksMatchTheReferencePathForPath) {
 
 // Small layouts where one rule decides: a port beside a junction of pipe kinds, ports touching
 // without a pipe, a ring with two equal ways round, a bypass pair, a comb of pipe without loops
-// (searched as a tree) with equal branches, a source no sink reaches.
+// (searched as a tree) with equal branches, a long serpentine, a source no sink reaches.
 TEST_F(FluidPathsTest, LayoutsOfSingleRulesMatchTheReference) {
   struct Layout {
     const char* what;
@@ -200,6 +200,20 @@ TEST_F(FluidPathsTest, LayoutsOfSingleRulesMatchTheReference) {
            machine(k % 2 == 0, {{x, 10}}, FluidType::Water);
          }
          machine(true, {{27, 5}}, FluidType::Water);
+       }},
+      {"long serpentine with stubs",
+       [this] {
+         // Hundreds of cells end to end, junctions at short stubs, machines at both ends and in
+         // the middle: distances far beyond the longest single run.
+         for (int32_t y = 2; y <= 26; y += 4) {
+           run({2, y}, Right, 27, pipe);
+           if (y < 26) run({y % 8 == 2 ? 28 : 2, y + 1}, Down, 3, pipe);
+           for (int32_t x = 5; x < 27; x += 6) grid->set({x, y + 1}, pipe, Down);
+         }
+         machine(true, {{8, 3}}, FluidType::Water);
+         machine(false, {{14, 15}}, FluidType::Water);
+         machine(true, {{20, 27}}, FluidType::Water);
+         machine(false, {{26, 27}}, FluidType::Water);
        }},
       {"a source the sinks do not reach",
        [this] {
