@@ -788,11 +788,15 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
     node.capacity = cell.data().speed;
   };
 
-  // 1. Nodes.
+  // 1. Nodes. A cell listed again (merged networks list cells twice) finds nothing new.
+  std::vector<uint8_t> listed;
   for (const TileVector& p : network.pipes) {
     const TransportTile& cell = grid_->get(p);
     if (!cell.isPipe()) continue;
     const uint32_t c = cells.cellAt(p);
+    if (c >= listed.size()) listed.resize(std::max<size_t>(cells.size(), listed.size() * 2), 0);
+    if (listed[c] != 0) continue;
+    listed[c] = 1;
     // A pipe that an earlier pipe of another kind already made a node still brings in the ports it
     // touches, or a machine beside a junction would never take part.
     const bool alreadyNode = cells.node[c] != FluidNode::NoNode;
