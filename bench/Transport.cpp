@@ -2,8 +2,8 @@
 // fed by a merging spur, with 5,000, 20,000 and 60,000 items in transit and 50 collecting chests
 // (counters: `items` in transit, `allocations` per step, which is 0 once the scratch lists have
 // grown). Fluids: a 10,000-cell network (a 2,000-cell main pipe with 500 branches, 250 pumps and
-// 250 tanks at their ends): the re-evaluation after one pipe is removed and put back, and the
-// once-a-second flow step.
+// 250 tanks at their ends): the re-evaluation after one pipe is removed and put back (also with
+// the plain computation of the tests beside it), and the once-a-second flow step.
 
 #include "core/Entity.h"
 #include "core/EntityManager.h"
@@ -14,6 +14,7 @@
 #include "core/transport/TransportComponents.h"
 #include "system/transport/FluidTransportLogic.h"
 #include "system/transport/ItemTransportLogic.h"
+#include "support/FluidReference.h"
 
 #include <benchmark/benchmark.h>
 
@@ -203,6 +204,31 @@ void BM_FluidPipeEdit(benchmark::State& state) {
   state.counters["paths"] = network != nullptr ? static_cast<double>(network->paths.size()) : 0;
 }
 BENCHMARK(BM_FluidPipeEdit)->Unit(benchmark::kMillisecond);
+
+// The same edit, and the graphs of the networks it rebuilt computed again the plain way the tests
+// check against: the time less BM_FluidPipeEdit's is what the plain computation costs.
+void BM_FluidPipeEditWithReference(benchmark::State& state) {
+  Plant plant;
+  size_t paths = 0;
+  auto reference = [&](const TileVector& cell) {
+    if (const FluidNetwork* network = plant.fluids.network(plant.grid->get(cell).network)) {
+      paths += test::referenceFluidGraph(*plant.grid, plant.fluids, *network).paths.size();
+    }
+  };
+  for (auto _ : state) {
+    plant.grid->set({1001, 20}, 0, 0);
+    plant.fluids.evaulatePipeChanges();
+    plant.grid->cleanup();
+    reference({0, 20});
+    reference({1999, 20});
+    plant.grid->set({1001, 20}, plant.pipe, 1);
+    plant.fluids.evaulatePipeChanges();
+    plant.grid->cleanup();
+    reference({0, 20});
+  }
+  benchmark::DoNotOptimize(paths);
+}
+BENCHMARK(BM_FluidPipeEditWithReference)->Unit(benchmark::kMillisecond);
 
 void BM_FluidFlowStep(benchmark::State& state) {
   Plant plant;

@@ -20,6 +20,8 @@
 #include "core/transport/FluidComponents.h"
 #include "system/transport/TransportSystem.h"
 
+#include <absl/container/inlined_vector.h>
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -54,7 +56,9 @@ struct FluidNode {
 struct FluidPath {
   uint32_t source = 0;  // entities
   uint32_t sink = 0;
-  std::vector<uint16_t> nodes;  // source node first, sink node last
+  // Source node first, sink node last. Most routes pass a few nodes, and a grown network holds
+  // tens of thousands of them, rebuilt on every edit: short ones keep their nodes in place.
+  absl::InlinedVector<uint16_t, 8> nodes;
   uint32_t distance = 0;
 };
 

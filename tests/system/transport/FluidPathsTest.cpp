@@ -1,143 +1,19 @@
-// The flow graph against a plain rendering of its rules: nodes by walking the pipes, edges by a
-// breadth-first search from every node, and per sink a shortest-path search that takes the entry
-// of smallest distance from a list in node order (the earliest on ties) and relaxes its edges.
-// The engine computes the same graph another way; every node, edge and path must match.
+// The flow graph against a plain rendering of its rules (support/FluidReference.h): every node,
+// edge and path must match.
 
 #include "TransportFixture.h"
+#include "support/FluidReference.h"
 
 #include "core/EntityManager.h"
 #include "core/transport/FluidComponents.h"
 #include "system/transport/FluidTransportLogic.h"
 
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <random>
 
 namespace torvo::test {
 namespace {
-
-struct Graph {
-  std::vector<FluidNode> nodes;
-  std::vector<FluidPath> paths;
-};
-
-template <class T>
-T* componentOf(uint32_t entity) {
-  const Entity* owner = EntityManager::instance().get(entity);
-  return owner != nullptr ? owner->find<T>() : nullptr;
-}
-
-uint8_t portAt(const FluidPortArray& ports, const TileVector& position) {
-  for (size_t i = 0; i < ports.size(); ++i) {
-    if (ports[i].position == position) return static_cast<uint8_t>(i);
-  }
-  return NoPort;
-}
-
-Graph reference(const TransportSystem& grid, const FluidTransportLogic& logic, const FluidNetwork& network) {
-  Graph g;
-  // Per grid cell: the node on it.
-  std::vector<int32_t> nodeAt(grid.cells.size(), -1);
-  auto addNode = [&](const TileVector& p, const TransportTile& cell) {
-    if (nodeAt[grid.indexOf(p)] >= 0) return;
-    nodeAt[grid.indexOf(p)] = static_cast<int32_t>(g.nodes.size());
-    FluidNode& node = g.nodes.emplace_back();
-    node.type = cell.type;
-    node.position = p;
-    node.capacity = cell.data().speed;
-  };
-  for (const TileVector& p : network.pipes) {
-    const TransportTile& cell = grid.get(p);
-    if (!cell.isPipe()) continue;
-    const bool wasNode = nodeAt[grid.indexOf(p)] >= 0;
-    grid.forEachFluidNeighbour(p, cell, cell.direction, [&](const TileVector& q, const TransportTile& n) {
-      if (n.id == cell.id) return;
-      if (wasNode && !transport::isFluidPort(n.type)) return;
-      addNode(p, cell);
-      const FluidType fluid = logic.fluidTypeAt(q);
-      if (fluid == FluidType::None || fluid == network.fluid) addNode(q, n);
-    });
-  }
-
-  for (FluidNode& v : g.nodes) {
-    std::vector<bool> visited(grid.cells.size(), false);
-    visited[grid.indexOf(v.position)] = true;
-    std::deque<std::pair<TileVector, uint32_t>> queue{{v.position, 0}};
-    auto treat = [&](const TileVector& q, uint32_t length) {
-      if (!grid.isValid(q) || visited[grid.indexOf(q)]) return;
-      visited[grid.indexOf(q)] = true;
-      if (const int32_t found = nodeAt[grid.indexOf(q)]; found >= 0) {
-        const FluidNode& t = g.nodes[static_cast<size_t>(found)];
-        if (transport::isPipeSimple(v.type) || transport::isPipeSimple(t.type)) {
-          v.edges.push_back({static_cast<uint16_t>(found), static_cast<uint16_t>(length)});
-          return;
-        }
-      }
-      if (grid.get(q).isPipe()) queue.push_back({q, length});
-    };
-    while (!queue.empty()) {
-      const auto [p, length] = queue.front();
-      queue.pop_front();
-      const TransportTile& cell = grid.get(p);
-      if (cell.isPipeBypass()) {
-        const ConnectedPipeBypassResult partner = logic.getConnectedPipeBypass(cell.type, cell.direction, p);
-        if (partner.tile.has_value()) treat(partner.position, length + 1);
-      }
-      grid.forEachFluidNeighbour(p, cell, cell.direction, [&](const TileVector& q, const TransportTile&) { treat(q, length + 1); });
-    }
-  }
-
-  for (size_t s = 0; s < g.nodes.size(); ++s) {
-    if (g.nodes[s].type != TransportTileType::FluidSink) continue;
-    for (FluidNode& node : g.nodes) {
-      node.distance = FluidNode::Unreached;
-      node.previous = FluidNode::NoNode;
-    }
-    g.nodes[s].distance = 0;
-    std::vector<uint16_t> open(g.nodes.size());
-    for (size_t i = 0; i < open.size(); ++i) open[i] = static_cast<uint16_t>(i);
-    while (!open.empty()) {
-      auto smallest = open.begin();
-      for (auto it = open.begin(); it != open.end(); ++it) {
-        if (g.nodes[*it].distance < g.nodes[*smallest].distance) smallest = it;
-      }
-      const uint16_t u = *smallest;
-      open.erase(smallest);
-      if (g.nodes[u].distance == FluidNode::Unreached) continue;
-      for (const FluidEdge& edge : g.nodes[u].edges) {
-        const uint64_t through = uint64_t{g.nodes[u].distance} + edge.length;
-        if (through < g.nodes[edge.node].distance) {
-          g.nodes[edge.node].distance = static_cast<uint32_t>(through);
-          g.nodes[edge.node].previous = u;
-        }
-      }
-    }
-    for (size_t c = 0; c < g.nodes.size(); ++c) {
-      if (g.nodes[c].type != TransportTileType::FluidSource || g.nodes[c].distance == FluidNode::Unreached) continue;
-      FluidPath& path = g.paths.emplace_back();
-      path.source = grid.get(g.nodes[c].position).entity;
-      path.sink = grid.get(g.nodes[s].position).entity;
-      path.distance = g.nodes[c].distance;
-      for (uint16_t at = static_cast<uint16_t>(c); at != FluidNode::NoNode && path.nodes.size() < g.nodes.size();
-           at = g.nodes[at].previous) {
-        path.nodes.push_back(at);
-      }
-    }
-  }
-  std::stable_sort(g.paths.begin(), g.paths.end(), [](const FluidPath& a, const FluidPath& b) { return a.distance < b.distance; });
-
-  for (FluidNode& node : g.nodes) {
-    const uint32_t machine = grid.get(node.position).entity;
-    if (node.type == TransportTileType::FluidSink) {
-      if (const auto* sink = componentOf<FluidSinkComponent>(machine)) node.port = portAt(sink->inputs, node.position);
-    } else if (node.type == TransportTileType::FluidSource) {
-      const auto* source = componentOf<FluidSourceComponent>(machine);
-      if (source != nullptr && source->capacity == 0) node.port = portAt(source->outputs, node.position);
-    }
-  }
-  return g;
-}
 
 class FluidPathsTest : public TransportTest {
 protected:
@@ -186,14 +62,14 @@ protected:
       const FluidNetwork& network = *fluids->network(i);
       if (!network.active) continue;
       SCOPED_TRACE(i);
-      const Graph want = reference(*grid, *fluids, network);
+      const FluidGraphCopy want = referenceFluidGraph(*grid, *fluids, network);
       EXPECT_TRUE(expectSame(want, network));
       paths += want.paths.size();
     }
     return paths;
   }
 
-  static bool expectSame(const Graph& want, const FluidNetwork& got) {
+  static bool expectSame(const FluidGraphCopy& want, const FluidNetwork& got) {
     if (want.nodes.size() != got.nodes.size() || want.paths.size() != got.paths.size()) {
       ADD_FAILURE() << "nodes " << got.nodes.size() << " (want " << want.nodes.size() << "), paths " << got.paths.size()
                     << " (want " << want.paths.size() << ")";
@@ -274,7 +150,8 @@ TEST_F(FluidPathsTest, RandomNetworksMatchTheReferencePathForPath) {
 }
 
 // Small layouts where one rule decides: a port beside a junction of pipe kinds, ports touching
-// without a pipe, a ring with two equal ways round, a bypass pair, a source no sink reaches.
+// without a pipe, a ring with two equal ways round, a bypass pair, a comb of pipe without loops
+// (searched as a tree) with equal branches, a long serpentine, a source no sink reaches.
 TEST_F(FluidPathsTest, LayoutsOfSingleRulesMatchTheReference) {
   struct Layout {
     const char* what;
@@ -312,6 +189,31 @@ TEST_F(FluidPathsTest, LayoutsOfSingleRulesMatchTheReference) {
          grid->set({8, 5}, pipeBypass, Left);
          run({9, 5}, Right, 2, pipe);
          machine(false, {{11, 5}}, FluidType::Water);
+       }},
+      {"comb of equal branches",
+       [this] {
+         // Branches at equal distances either side of the middle: every sink ties with its mirror.
+         run({2, 5}, Right, 25, pipe);
+         for (int32_t k = 0; k < 6; ++k) {
+           const int32_t x = 4 + 4 * k;
+           run({x, 6}, Down, 4, pipe);
+           machine(k % 2 == 0, {{x, 10}}, FluidType::Water);
+         }
+         machine(true, {{27, 5}}, FluidType::Water);
+       }},
+      {"long serpentine with stubs",
+       [this] {
+         // Hundreds of cells end to end, junctions at short stubs, machines at both ends and in
+         // the middle: distances far beyond the longest single run.
+         for (int32_t y = 2; y <= 26; y += 4) {
+           run({2, y}, Right, 27, pipe);
+           if (y < 26) run({y % 8 == 2 ? 28 : 2, y + 1}, Down, 3, pipe);
+           for (int32_t x = 5; x < 27; x += 6) grid->set({x, y + 1}, pipe, Down);
+         }
+         machine(true, {{8, 3}}, FluidType::Water);
+         machine(false, {{14, 15}}, FluidType::Water);
+         machine(true, {{20, 27}}, FluidType::Water);
+         machine(false, {{26, 27}}, FluidType::Water);
        }},
       {"a source the sinks do not reach",
        [this] {
