@@ -113,6 +113,24 @@ TEST_F(View, SettingsLastUntilTheViewIsReset) {
   EXPECT_EQ(hex(readColor(texels).at(1, 1)), hex(White));
 }
 
+// The back buffer's depth is cleared in every frame whose draws test it (a frame in between
+// that tests no depth may leave it), so a draw behind the last frame's but in front of the clear
+// depth shows.
+TEST_F(View, BackBufferDepthIsClearedForTheDrawsThatTestIt) {
+  const ProgramHandle colored = colorProgram();
+  const uint64_t tested = state::WriteRgb | state::WriteA | state::WriteZ | state::DepthTestLess;
+  setViewClear(0, clear::Color | clear::Depth, Blue, 1.0f);
+  pixelView(0, Width, Height);
+  drawRect(0, colored, 0, 0, Width, Height, Red, tested, -0.5f);
+  frame();
+  drawRect(0, colored, 0, 0, 8, 8, Red);
+  frame();
+  drawRect(0, colored, 0, 0, 16, 16, Green, tested, 0.0f);
+  const Image screen = frameAndScreenShot();
+  EXPECT_EQ(hex(screen.at(12, 12)), hex(Green));
+  EXPECT_EQ(hex(screen.at(20, 20)), hex(Blue));
+}
+
 // A clear to what a target already holds is skipped: the cases leave the 8 x 8 target (colour and
 // depth) changed in a first frame, then a second frame only clears it, to red and depth 1, over
 // the whole target. The second clear must still happen whatever the first frame did.

@@ -363,6 +363,12 @@ public:
       glBufferData(GL_ARRAY_BUFFER, frame.transientUsed, frame.transient.data(), GL_STREAM_DRAW);
     }
 
+    // The back buffer's depth can only be seen through depth tests of later draws: without any in
+    // this frame, clearing it would change nothing the frame shows.
+    backBufferDepthTested_ = false;
+    for (const Draw& draw : frame.draws)
+      backBufferDepthTested_ |= !frame.views[draw.view].frameBuffer.isValid() && depthState(draw.state).enabled;
+
     {
       profiler::Zone zone("GPU draws");
       size_t next = 0;
@@ -506,6 +512,8 @@ private:
         clearFlags &= static_cast<uint16_t>(~clear::Color);
       if ((clearFlags & clear::Depth) && !clearTexture(currentTarget_->depth, depthBits, wholeTarget))
         clearFlags &= static_cast<uint16_t>(~clear::Depth);
+    } else if (!backBufferDepthTested_) {
+      clearFlags &= static_cast<uint16_t>(~clear::Depth);
     }
     if (clearFlags != clear::None) {
       GLbitfield mask = 0;
@@ -805,6 +813,7 @@ private:
   uint16_t viewId_ = 0;
   const ViewState* currentView_ = nullptr;
   GlFrameBuffer* currentTarget_ = nullptr;  // null: the back buffer
+  bool backBufferDepthTested_ = false;      // by a draw of the frame being executed
   float viewRect_[4] = {};
   GLuint currentProgram_ = 0;
   bool stateKnown_ = false;
