@@ -7,18 +7,23 @@
 --            pass (material "fullscreen", onto the back buffer): (passes - scene) / Extra is the
 --            cost of one full-screen textured pass at the window's size
 --   scene    the game's frame again, to see the drift over the run
--- and logs "Framecost: <phase> median <ms> mean <ms> frames <n> window <w> <h>".
+-- and logs "Framecost: <phase> median <ms> mean <ms> cpu <ms> frames <n> window <w> <h>", where cpu is
+-- the median of the processor time the process took per frame on all its threads (the software
+-- rasterizer's included): a measure that waiting for a busy machine's processors leaves out.
 ffi.cdef[[
 void* SDL_GL_GetProcAddress(const char* proc);
 uint64_t SDL_GetPerformanceCounter(void);
 uint64_t SDL_GetPerformanceFrequency(void);
 typedef void (*FramecostFinish)(void);
+typedef struct { long seconds, nanoseconds; } FramecostTime;
+int clock_gettime(int clock, FramecostTime* time);
 void gltrace_detail_next(void);
 ]]
 local finish = ffi.cast("FramecostFinish", ffi.C.SDL_GL_GetProcAddress("glFinish"))
 local frequency = tonumber(ffi.C.SDL_GetPerformanceFrequency())
 local Frames = tonumber(os.getenv("FRAMECOST_FRAMES") or "150")
 local Extra = tonumber(os.getenv("FRAMECOST_EXTRA") or "8")
+local Traced = tonumber(os.getenv("FRAMECOST_TRACED") or "5")
 
 local frame, step, mark = 0, "menu", 0
 local function after(frames) return frame - mark >= frames end
@@ -29,21 +34,32 @@ local function playing()
   return s and s.game and s.game.ready and s
 end
 
-local samples, last = {}, nil
+local samples, cpuSamples, last, lastCpu = {}, {}, nil, nil
+local cpuTime = ffi.new("FramecostTime")
+local function processorMs()
+  ffi.C.clock_gettime(2, cpuTime)  -- CLOCK_PROCESS_CPUTIME_ID
+  return tonumber(cpuTime.seconds) * 1000 + tonumber(cpuTime.nanoseconds) / 1e6
+end
 local function report(phase)
   table.sort(samples)
+  table.sort(cpuSamples)
   local sum = 0
   for _, t in ipairs(samples) do sum = sum + t end
   local size = Renderer.getSize()
-  log.info(string.format("Framecost: %s median %.3f mean %.3f frames %d window %d %d", phase,
-    samples[math.floor(#samples / 2) + 1], sum / #samples, #samples, size.x, size.y))
-  samples = {}
+  log.info(string.format("Framecost: %s median %.3f mean %.3f cpu %.3f frames %d window %d %d", phase,
+    samples[math.floor(#samples / 2) + 1], sum / #samples, cpuSamples[math.floor(#cpuSamples / 2) + 1], #samples,
+    size.x, size.y))
+  samples, cpuSamples = {}, {}
 end
 local function sample()
   finish()
   local now = tonumber(ffi.C.SDL_GetPerformanceCounter())
-  if last then samples[#samples + 1] = (now - last) * 1000 / frequency end
-  last = now
+  local cpu = processorMs()
+  if last then
+    samples[#samples + 1] = (now - last) * 1000 / frequency
+    cpuSamples[#cpuSamples + 1] = cpu - lastCpu
+  end
+  last, lastCpu = now, cpu
 end
 
 local extraLayers = {}
@@ -75,8 +91,9 @@ local steps = {
     if after(60) then go("scene") end
   end,
   scene = function()
-    -- With tools/gltrace loaded, the first frames measured are also traced in detail.
-    if #samples < 5 then pcall(function() ffi.C.gltrace_detail_next() end) end
+    -- With tools/gltrace loaded, the first FRAMECOST_TRACED frames measured (5) are also traced in
+    -- detail.
+    if #samples < Traced then pcall(function() ffi.C.gltrace_detail_next() end) end
     sample()
     if #samples >= Frames then report("scene") addPasses() go("warm") last = nil end
   end,
