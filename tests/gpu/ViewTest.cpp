@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace torvo::gpu::test {
 namespace {
@@ -111,6 +112,93 @@ TEST_F(View, SettingsLastUntilTheViewIsReset) {
   frame();
   EXPECT_EQ(hex(readColor(texels).at(1, 1)), hex(White));
 }
+
+// The back buffer's depth is cleared in every frame whose draws test it (a frame in between
+// that tests no depth may leave it), so a draw behind the last frame's but in front of the clear
+// depth shows.
+TEST_F(View, BackBufferDepthIsClearedForTheDrawsThatTestIt) {
+  const ProgramHandle colored = colorProgram();
+  const uint64_t tested = state::WriteRgb | state::WriteA | state::WriteZ | state::DepthTestLess;
+  setViewClear(0, clear::Color | clear::Depth, Blue, 1.0f);
+  pixelView(0, Width, Height);
+  drawRect(0, colored, 0, 0, Width, Height, Red, tested, -0.5f);
+  frame();
+  drawRect(0, colored, 0, 0, 8, 8, Red);
+  frame();
+  drawRect(0, colored, 0, 0, 16, 16, Green, tested, 0.0f);
+  const Image screen = frameAndScreenShot();
+  EXPECT_EQ(hex(screen.at(12, 12)), hex(Green));
+  EXPECT_EQ(hex(screen.at(20, 20)), hex(Blue));
+}
+
+// A clear to what a target already holds is skipped: the cases leave the 8 x 8 target (colour and
+// depth) changed in a first frame, then a second frame only clears it, to red and depth 1, over
+// the whole target. The second clear must still happen whatever the first frame did.
+class ClearAgain;
+struct ClearAgainCase {
+  const char* name;
+  void (*first)(ClearAgain& test, ProgramHandle colored);  // view 0 draws into the target
+  friend void PrintTo(const ClearAgainCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ClearAgain : public GpuTest, public testing::WithParamInterface<ClearAgainCase> {
+public:
+  using GpuTest::drawRect;
+};
+
+TEST_P(ClearAgain, HappensAfterWhatChangedTheTarget) {
+  const TextureHandle textures[2] = {
+      createTexture2D(8, 8, TextureFormat::RGBA8, texture::RenderTarget | sampler::Point),
+      createTexture2D(8, 8, TextureFormat::D24, texture::RenderTarget | sampler::Point)};
+  const FrameBufferHandle target = createFrameBuffer(2, textures, true);
+  const ProgramHandle colored = colorProgram();
+  // Cleared once to the second frame's values, so that only what the case does stands between.
+  setViewClear(0, clear::Color | clear::Depth, Red, 1.0f);
+  setViewFrameBuffer(0, target);
+  touch(0);
+  frame();
+
+  pixelView(0, 8, 8);
+  GetParam().first(*this, colored);
+  frame();
+
+  resetView(0);
+  setViewFrameBuffer(0, target);
+  setViewClear(0, clear::Color | clear::Depth, Red, 1.0f);
+  touch(0);
+  frame();
+  const Image colours = readColor(textures[0]);
+  for (uint32_t at : {0u, 5u}) EXPECT_EQ(hex(colours.at(at, at)), hex(Red)) << at;
+  std::vector<float> depths(64);
+  ASSERT_TRUE(readTexture(textures[1], depths.data(), 64 * 4));
+  for (uint32_t at : {0u, 45u}) EXPECT_EQ(depths[at], 1.0f) << at;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    View, ClearAgain,
+    testing::Values(
+        ClearAgainCase{"ColourDrawn",
+                       [](ClearAgain& test, ProgramHandle colored) { test.drawRect(0, colored, 0, 0, 8, 8, Green); }},
+        ClearAgainCase{"DepthWritten",
+                       [](ClearAgain& test, ProgramHandle colored) {
+                         test.drawRect(0, colored, 0, 0, 8, 8, Green, state::WriteZ | state::DepthTestLess, -0.5f);
+                       }},
+        ClearAgainCase{"ClearedToOtherValues",
+                       [](ClearAgain&, ProgramHandle) {
+                         setViewClear(0, clear::Color | clear::Depth, Blue, 0.5f);
+                         touch(0);
+                       }},
+        // Only a corner cleared to the second frame's values: the rest still holds the others.
+        ClearAgainCase{"PartlyCleared",
+                       [](ClearAgain&, ProgramHandle) {
+                         setViewClear(0, clear::Color | clear::Depth, Blue, 0.5f);
+                         touch(0);
+                         frame();
+                         setViewClear(0, clear::Color | clear::Depth, Red, 1.0f);
+                         setViewRect(0, 0, 0, 2, 2);
+                         touch(0);
+                       }}),
+    [](const testing::TestParamInfo<ClearAgainCase>& info) { return info.param.name; });
 
 // Draws red, green and blue over the same pixels with the given depths, alternating programs
 // and blend states (so nothing but the mode decides the order); `top` is the colour left on top.

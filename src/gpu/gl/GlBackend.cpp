@@ -49,6 +49,11 @@ std::string trimmed(std::string text) {
 struct GlTexture {
   GLuint id = 0;
   TextureDesc desc;
+  // Every texel holds `clearValue` (a view's clear colour, or its clear depth's bits): a clear to
+  // that value again would change nothing. A target nothing draws into, or a depth buffer no draw
+  // writes, is cleared once instead of every frame.
+  bool cleared = false;
+  uint32_t clearValue = 0;
 };
 
 struct GlFrameBuffer {
@@ -179,6 +184,7 @@ public:
   void createTexture(TextureHandle handle, const TextureDesc& desc, const uint8_t* data) override {
     GlTexture& texture = slot(textures_, handle.idx);
     texture.desc = desc;
+    texture.cleared = false;
     glGenTextures(1, &texture.id);
     glBindTexture(GL_TEXTURE_2D, texture.id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
@@ -189,13 +195,15 @@ public:
   void resizeTexture(TextureHandle handle, const TextureDesc& desc) override {
     GlTexture& texture = textures_[handle.idx];
     texture.desc = desc;
+    texture.cleared = false;
     glBindTexture(GL_TEXTURE_2D, texture.id);
     allocate(texture, nullptr);
   }
 
   void updateTexture(TextureHandle handle, uint16_t x, uint16_t y, uint16_t width, uint16_t height,
                      const uint8_t* data, uint32_t pitch) override {
-    const GlTexture& texture = textures_[handle.idx];
+    GlTexture& texture = textures_[handle.idx];
+    texture.cleared = false;
     const FormatInfo info = formatInfo(texture.desc.format);
     glBindTexture(GL_TEXTURE_2D, texture.id);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / bytesPerTexel(texture.desc.format)));
@@ -355,6 +363,12 @@ public:
       glBufferData(GL_ARRAY_BUFFER, frame.transientUsed, frame.transient.data(), GL_STREAM_DRAW);
     }
 
+    // The back buffer's depth can only be seen through depth tests of later draws: without any in
+    // this frame, clearing it would change nothing the frame shows.
+    backBufferDepthTested_ = false;
+    for (const Draw& draw : frame.draws)
+      backBufferDepthTested_ |= !frame.views[draw.view].frameBuffer.isValid() && depthState(draw.state).enabled;
+
     {
       profiler::Zone zone("GPU draws");
       size_t next = 0;
@@ -367,6 +381,7 @@ public:
       }
     }
 
+    currentTarget_ = nullptr;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (frame.screenShot) takeScreenShot(frame);
     // The driver may finish the frame's drawing here (a software rasterizer does).
@@ -449,9 +464,11 @@ private:
     const ViewState& view = frame.views[id];
     uint32_t targetWidth = frame.width, targetHeight = frame.height;
     GLuint target = 0;
+    currentTarget_ = nullptr;
     if (view.frameBuffer.isValid()) {
       if (view.frameBuffer.idx >= frameBuffers_.size() || !frameBuffers_[view.frameBuffer.idx].id) return false;
       GlFrameBuffer& frameBuffer = frameBuffers_[view.frameBuffer.idx];
+      currentTarget_ = &frameBuffer;
       target = frameBuffer.id;
       const TextureHandle sized = frameBuffer.color.isValid() ? frameBuffer.color : frameBuffer.depth;
       targetWidth = textures_[sized.idx].desc.width;
@@ -485,21 +502,34 @@ private:
     viewId_ = id;
     currentView_ = &view;
 
-    if (view.clearFlags != clear::None) {
+    uint16_t clearFlags = view.clearFlags;
+    if (currentTarget_) {
+      const bool wholeTarget = x == 0 && y == 0 && width == targetWidth && height == targetHeight;
+      float depth = view.clearDepth;
+      uint32_t depthBits = 0;
+      std::memcpy(&depthBits, &depth, sizeof depthBits);
+      if ((clearFlags & clear::Color) && !clearTexture(currentTarget_->color, view.clearColor, wholeTarget))
+        clearFlags &= static_cast<uint16_t>(~clear::Color);
+      if ((clearFlags & clear::Depth) && !clearTexture(currentTarget_->depth, depthBits, wholeTarget))
+        clearFlags &= static_cast<uint16_t>(~clear::Depth);
+    } else if (!backBufferDepthTested_) {
+      clearFlags &= static_cast<uint16_t>(~clear::Depth);
+    }
+    if (clearFlags != clear::None) {
       GLbitfield mask = 0;
-      if (view.clearFlags & clear::Color) {
+      if (clearFlags & clear::Color) {
         const uint32_t c = view.clearColor;
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(static_cast<float>((c >> 24) & 0xFF) / 255.0f, static_cast<float>((c >> 16) & 0xFF) / 255.0f,
                      static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f);
         mask |= GL_COLOR_BUFFER_BIT;
       }
-      if (view.clearFlags & clear::Depth) {
+      if (clearFlags & clear::Depth) {
         glDepthMask(GL_TRUE);
         glClearDepth(view.clearDepth);
         mask |= GL_DEPTH_BUFFER_BIT;
       }
-      if (view.clearFlags & clear::Stencil) {
+      if (clearFlags & clear::Stencil) {
         glStencilMask(0xFF);
         glClearStencil(view.clearStencil);
         mask |= GL_STENCIL_BUFFER_BIT;
@@ -508,6 +538,25 @@ private:
       stateKnown_ = false;  // the write masks were opened for the clear
     }
     return true;
+  }
+
+  // Whether a clear of the attachment to `value` has anything to do; remembers what it leaves.
+  bool clearTexture(TextureHandle handle, uint32_t value, bool wholeTarget) {
+    if (!handle.isValid()) return false;
+    GlTexture& texture = textures_[handle.idx];
+    if (texture.cleared && texture.clearValue == value) return false;
+    texture.cleared = wholeTarget;
+    texture.clearValue = value;
+    return true;
+  }
+
+  // A draw into a frame buffer leaves what it may write no longer known to be cleared.
+  void noteDrawn(uint64_t state) {
+    if (!currentTarget_) return;
+    if ((state & (state::WriteRgb | state::WriteA)) && currentTarget_->color.isValid())
+      textures_[currentTarget_->color.idx].cleared = false;
+    if ((state & state::WriteZ) && depthState(state).enabled && currentTarget_->depth.isValid())
+      textures_[currentTarget_->depth.idx].cleared = false;
   }
 
   void applyState(uint64_t state, uint32_t blendColor) {
@@ -698,6 +747,7 @@ private:
     bindTextures(program, draw);
     applyState(draw.state, draw.blendColor);
     setAttributes(draw);
+    noteDrawn(draw.state);
 
     const GLenum mode = primitive(draw.state);
     const auto instances = static_cast<GLsizei>(draw.instanceCount);
@@ -762,6 +812,8 @@ private:
   uint32_t frameNumber_ = 0;
   uint16_t viewId_ = 0;
   const ViewState* currentView_ = nullptr;
+  GlFrameBuffer* currentTarget_ = nullptr;  // null: the back buffer
+  bool backBufferDepthTested_ = false;      // by a draw of the frame being executed
   float viewRect_[4] = {};
   GLuint currentProgram_ = 0;
   bool stateKnown_ = false;

@@ -100,19 +100,26 @@ void LightingLayer::addLayers(Renderer& renderer) {
   auto fullscreen = [](uint16_t source, uint16_t material) {
     return [source, material](Renderer& r, RenderLayer& l, const PixelRect&) { r.drawFullscreen(l, source, material); };
   };
-  layers_[0] = OwnedLayer(index(0), Main, fullscreen(illumPass, bloom), lightingBloom);
+  // The glow is what the Illum pass drew, blurred. When its source holds nothing this frame, a
+  // step of the glow has nothing to carry: its target keeps the transparent black it was cleared
+  // to, which is what copying or blurring nothing gives, and adding it would add nothing. Three
+  // full-screen passes and the addition are saved whenever nothing glows.
+  auto glowing = [](Renderer& r, uint16_t source) { return !r.isBlank(r.findRenderTarget(source)); };
+  layers_[0] = OwnedLayer(index(0), Main, [=](Renderer& r, RenderLayer& l, const PixelRect&) {
+    if (glowing(r, illumPass)) r.drawFullscreen(l, illumPass, bloom);
+  }, lightingBloom);
   layers_[1] = OwnedLayer(index(1), Main, [=](Renderer& r, RenderLayer& l, const PixelRect& view) {
     setTexelSize(r, verticalBlur, view);
-    r.drawFullscreen(l, lightingBloom, verticalBlur);
+    if (glowing(r, lightingBloom)) r.drawFullscreen(l, lightingBloom, verticalBlur);
   }, vertical);
   layers_[2] = OwnedLayer(index(2), Main, [=](Renderer& r, RenderLayer& l, const PixelRect& view) {
     setTexelSize(r, horizontalBlur, view);
-    r.drawFullscreen(l, vertical, horizontalBlur);
+    if (glowing(r, vertical)) r.drawFullscreen(l, vertical, horizontalBlur);
   }, horizontal);
   layers_[3] = OwnedLayer(index(3), Main, [this](Renderer& r, RenderLayer& l, const PixelRect& view) { draw(r, l, view); }, output);
   layers_[4] = OwnedLayer(index(4), Main, fullscreen(output, lightingDepth), depth);
   layers_[5] = OwnedLayer(index(5), Main, fullscreen(depth, fullscreenLighting), bloomTarget);
-  layers_[6] = OwnedLayer(index(6), Main, [this, horizontal, applyBloom](Renderer& r, RenderLayer& l, const PixelRect&) {
+  layers_[6] = OwnedLayer(index(6), Main, [this, horizontal, applyBloom, glowing](Renderer& r, RenderLayer& l, const PixelRect&) {
     if (Material* m = r.getMaterial(applyBloom); m != nullptr && r.getMaterial(applyLighting_) != nullptr) {
       const Material& lighting = *r.getMaterial(applyLighting_);
       for (const char* uniform : {"lightingData", "subtile"}) {
@@ -122,7 +129,7 @@ void LightingLayer::addLayers(Renderer& renderer) {
         }
       }
     }
-    r.drawFullscreen(l, horizontal, applyBloom);
+    if (glowing(r, horizontal)) r.drawFullscreen(l, horizontal, applyBloom);
   }, bloomTarget);
   layers_[7] = OwnedLayer(index(7), Main, fullscreen(bloomTarget, fullscreenLighting));
 }

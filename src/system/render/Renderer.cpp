@@ -55,6 +55,20 @@ void keepGlDriverLoaded() {
       nullptr);
 }
 
+// Whether drawing transparent black with the state leaves the target as it was: blending on,
+// adding, and each destination factor 1 where the source is transparent black.
+bool keepsTargetUnderTransparent(uint64_t state) {
+  const uint64_t factors = (state & gpu::state::BlendMask) >> gpu::state::BlendShift;
+  if (factors == 0 || (state & gpu::state::BlendEquationMask) != 0) return false;
+  auto keeps = [](uint64_t factor) {
+    constexpr uint64_t One = gpu::state::BlendOne >> gpu::state::BlendShift;
+    constexpr uint64_t InvSrcColor = gpu::state::BlendInvSrcColor >> gpu::state::BlendShift;
+    constexpr uint64_t InvSrcAlpha = gpu::state::BlendInvSrcAlpha >> gpu::state::BlendShift;
+    return factor == One || factor == InvSrcColor || factor == InvSrcAlpha;
+  };
+  return keeps((factors >> 4) & 0xF) && keeps((factors >> 12) & 0xF);
+}
+
 }  // namespace
 
 namespace modules {
@@ -237,7 +251,17 @@ void Renderer::createPassTargets() {
   targets_.push_back({0, gpu::FrameBufferHandle{}, Color(44, 42, 60, 255)});
 }
 
-// Final layers 1, 2 and 3 show the BG, Main and UI targets when their pass has layers.
+bool Renderer::isBlank(uint16_t slot) const {
+  if (slot >= targets_.size() || targets_[slot].region == 0xFFFF) return false;
+  const RenderTarget& target = targets_[slot];
+  const Color& clear = target.clear;
+  return clear.r == 0 && clear.g == 0 && clear.b == 0 && clear.a == 0 &&
+         clearedTargets_.contains(target.frameBuffer.idx) && !drawnTargets_.contains(target.frameBuffer.idx);
+}
+
+// Final layers 1, 2 and 3 show the BG, Main and UI targets when their pass has layers. A target
+// left blank this frame (UI layers that had nothing to show) is not composited: blending
+// transparent black over the back buffer is a full-screen pass that changes no pixel.
 void Renderer::addCompositeLayers() {
   const uint16_t fullscreen = getMaterialHandle(HashString("fullscreen"));
   const struct {
@@ -248,9 +272,12 @@ void Renderer::addCompositeLayers() {
   for (const auto& composite : composites) {
     const uint16_t region = atlases::get(HashString(composite.region));
     const RenderPassTypes shown = composite.pass;
+    const auto slot = static_cast<uint16_t>(shown);
     addLayer(composite.index, RenderPassTypes::Final,
-             [shown, region, fullscreen](Renderer& renderer, RenderLayer&, const PixelRect& area) {
+             [shown, slot, region, fullscreen](Renderer& renderer, RenderLayer&, const PixelRect& area) {
                if (renderer.getPass(shown).layers.empty()) return;
+               const Material* material = renderer.getMaterial(fullscreen);
+               if (material && keepsTargetUnderTransparent(material->state) && renderer.isBlank(slot)) return;
                Sprite sprite(region, Vector(static_cast<float>(area.x), static_cast<float>(area.y)));
                sprite.material = fullscreen;
                renderer.draw(sprite, 0);
@@ -402,6 +429,7 @@ uint16_t Renderer::findRenderTarget(uint16_t region) const {
 void Renderer::render() {
   if (!initialized_) return;
   clearedTargets_.clear();
+  drawnTargets_.clear();
   viewId_ = 0;
   reportedBadMaterial_ = false;
   reportedViews_ = false;

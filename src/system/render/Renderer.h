@@ -129,6 +129,9 @@ public:
   // Targets in use, the back buffer and the pass targets included.
   size_t renderTargetCount() const;
   const RenderTarget& getRenderTarget(uint16_t slot) const { return targets_[slot]; }
+  // Whether the slot's target holds nothing but transparent black in the frame being drawn, so
+  // far: it was cleared to that in this frame and nothing was submitted into it since.
+  bool isBlank(uint16_t slot) const;
 
   RenderPass& getPass(RenderPassTypes pass) { return passes_[static_cast<size_t>(pass)]; }
   Rect& getViewport(RenderPassTypes pass) { return getPass(pass).camera; }
@@ -251,6 +254,8 @@ private:
   std::deque<Material> materials_;
   absl::flat_hash_map<HashedString, UniformRecord> uniforms_;
   absl::flat_hash_set<uint16_t> clearedTargets_;
+  absl::flat_hash_set<uint16_t> drawnTargets_;  // frame buffers drawn into this frame
+  uint16_t viewTarget_ = 0xFFFF;  // frame buffer of the world view set up last
   std::vector<bool> targetTextures_;  // by GPU texture index
   RenderLayerPtr currentLayer_;
   gpu::ViewId viewId_ = 0;

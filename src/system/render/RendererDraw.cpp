@@ -310,6 +310,7 @@ void Renderer::drawFullscreen(RenderLayer& layer, uint16_t region, uint16_t mate
   gpu::setVertexBuffer(&buffer);
   gpu::setTexture(0, textureSampler_, gpu::TextureHandle{texture}, 0);
   gpu::submit(viewId_, program, 0, gpu::discard::All);
+  drawnTargets_.insert(viewTarget_);
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -342,6 +343,7 @@ void Renderer::setupLayerView(const RenderLayer& layer) {
                           target.clear.a,
                       1.0f, 0);
   }
+  viewTarget_ = target.frameBuffer.idx;
   gpu::setViewFrameBuffer(viewId_, target.frameBuffer);
   gpu::setViewTransform(viewId_, view, projection);
   gpu::setViewMode(viewId_, gpu::ViewMode::DepthAscending);
@@ -364,6 +366,7 @@ void Renderer::submitLayer(RenderLayer& layer) {
   } else if (initialized_) {
     const gpu::ViewId view = viewId_;
     setupLayerView(layer);
+    if (spriteCount_ + rectangleCount_ + lineCount_ + circleCount_ + tileBatchCount_ > 0) drawnTargets_.insert(viewTarget_);
     if (spriteCount_ > 0) flushSprites(view);
     if (rectangleCount_ > 0) submitInstances(rectangles_.get(), sizeof(RectangleInstance), rectangleCount_, rectangleOutline_, rectangleMaterial_, view);
     if (lineCount_ > 0) submitInstances(lines_.get(), sizeof(LineInstance), lineCount_, line_, lineMaterial_, view);

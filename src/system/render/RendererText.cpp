@@ -32,6 +32,7 @@ void Renderer::flushTexts(const RenderLayer& layer, gpu::ViewId view) {
   for (const auto& [font, texts] : texts_) any = any || !texts.empty();
   if (!any || view >= gpu::MaxViews) return;
   setupTextView(layer, view);
+  drawnTargets_.insert(targets_[layer.target < targets_.size() ? layer.target : BackBufferSlot].frameBuffer.idx);
   for (const auto& [font, texts] : texts_) {
     if (!texts.empty()) font::submitTexts(font, texts, view);
   }

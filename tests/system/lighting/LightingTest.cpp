@@ -212,6 +212,36 @@ TEST_F(LightingPixels, TheChainDarkensUnlitTilesAndLightsAroundALamp) {
   EXPECT_EQ(dark & 0xFF, 0xFFu) << gpu::test::hex(dark);  // drawn, but black
 }
 
+// What the Illum pass draws glows past its edges (the bloom); once it draws nothing, no glow is
+// left from the frame before, and when it draws again the glow comes back. The red square lies in
+// the unexplored dark at (44, 16) to (52, 24); (53, 20) is just right of it.
+TEST_F(LightingPixels, TheGlowFollowsWhatTheIllumPassDraws) {
+  bool glowing = true;
+  layer(10, RenderPassTypes::Main, [&](Renderer& r) {
+    Sprite scene(red, Vector(0, 0));
+    scene.scale = Vector(4, 3);
+    r.draw(scene);
+  });
+  layer(10, RenderPassTypes::Illum, [&](Renderer& r) {
+    if (!glowing) return;
+    Sprite glow(red, Vector(44, 16));
+    glow.scale = Vector(0.5f, 0.5f);
+    r.draw(glow);
+  });
+  for (const bool glows : {true, false, true}) {
+    glowing = glows;
+    const gpu::test::Image screen = renderAndRead();
+    ASSERT_EQ(screen.width, uint32_t(Width));
+    const uint32_t beside = screen.at(53, 20);
+    if (glows) {
+      EXPECT_GT(beside >> 24, 40u) << gpu::test::hex(beside);
+    } else {
+      EXPECT_EQ(gpu::test::hex(beside), gpu::test::hex(screen.at(60, 40)));
+      EXPECT_LT(beside >> 24, 10u) << gpu::test::hex(beside);
+    }
+  }
+}
+
 // A half-transparent scene over a blue background: where the lamp lights it, it shows at half its
 // strength; in the dark it shows as half black over the blue.
 TEST_F(LightingPixels, AHalfTransparentSceneKeepsItsStrengthThroughTheChain) {

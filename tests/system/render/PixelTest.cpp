@@ -101,6 +101,29 @@ TEST_F(Pixels, LayersDrawInIndexOrderAndPassesInPassOrder) {
   expectArea(screen, 20, 20, 64, 48, Red);  // the BG layer under everything else
 }
 
+// A pass whose layers draw nothing is not composited (its target holds only transparent black):
+// the frame is what the other passes made, and what the UI drew a frame before is gone. A UI layer
+// that draws again shows again.
+TEST_F(Pixels, APassThatDrewNothingLeavesTheOthersAsTheyWere) {
+  loadCells();
+  const uint16_t red = atlases::add(HashString("px.red"), "textures/two_cells.png", {0, 0, 16, 16});
+  const uint16_t blue = atlases::add(HashString("px.blue"), "textures/two_cells.png", {24, 8, 8, 8});
+  bool showUi = true;
+  layer(3, RenderPassTypes::Main, [&](Renderer& r) { r.draw(Sprite(red, Vector(0, 0))); });
+  layer(1, RenderPassTypes::UI, [&](Renderer& r) {
+    if (showUi) r.draw(Sprite(blue, Vector(4, 4)));
+  });
+  layer(2, RenderPassTypes::UI, [](Renderer&) {});
+  for (const bool shown : {true, false, true}) {
+    showUi = shown;
+    const Screen screen = renderAndRead();
+    ASSERT_TRUE(windowSized(screen));
+    expectArea(screen, 4, 4, 12, 12, shown ? Blue : Red);
+    expectArea(screen, 0, 0, 16, 4, Red);
+    expectArea(screen, 16, 0, 64, 48, Background);
+  }
+}
+
 // 2,500 one-pixel tiles, 64 a row: past the index buffer's 1024 quads every tile still shows.
 // Sprites equal on depth, texture and material draw in the order they were queued, however many
 // there are and whether or not others must be sorted around them: in each 8 x 8 cell a red sprite
