@@ -11,6 +11,9 @@ import { PlayScene } from "./play";
 const Seed = 4242;
 const CheckFile = "saves/playthrough.check";
 const RunFrames = 90; // frames the camp runs before the save
+// The den fills in game time, which quick frames stretch over more frames: the save waits for it,
+// up to this many frames.
+const MostFrames = 3600;
 
 // Key presses: [frame, key, down].
 const Presses: [number, string, boolean][] = [
@@ -105,8 +108,9 @@ class Playthrough extends PlayScene {
     for (const [frame, key, down] of Presses) if (frame === this.frames) push(key, down);
     if (this.frames < RunFrames) return;
     const game = this.game;
+    if (!game.patrol?.full && this.frames < MostFrames) return;
     const saved = this.save() && checks.save(CheckFile, checks.take(game));
-    log.info(`Playthrough: ${saved ? "saved" : "could not save"} after ${RunFrames} frames of play`);
+    log.info(`Playthrough: ${saved ? "saved" : "could not save"} after ${this.frames} frames of play`);
     this.result = saved ? 0 : 1;
   }
 
