@@ -509,6 +509,13 @@ public:
         }
       }
     }
+    if (!usable_) return;
+    memoBegin_.assign(graph.steps.size(), 0);
+    memoSize_.assign(graph.steps.size(), NoCell);
+    stepFrom_.resize(graph.steps.size());
+    for (uint32_t v = 0; v < graph.size(); ++v) {
+      for (uint32_t i = graph.offset[v]; i < graph.offset[v + 1]; ++i) stepFrom_[i] = v;
+    }
   }
 
   // Appends the edges of the node on vertex `start` and tells whether one is too long for its
@@ -528,31 +535,15 @@ public:
     search_ += 1;
     seen_[start] = search_;
     reached_.clear();
-    open_.clear();
-    for (uint32_t i = end; i > begin; --i) open_.push_back({graph_.steps[i - 1].to, start, graph_.steps[i - 1].length});
-    uint32_t farthest = 0;
-    while (!open_.empty()) {
-      const Visit visit = open_.back();
-      open_.pop_back();
-      const uint8_t kind = graph_.kind[visit.at];
-      if (kind == CellGraph::Pipe) {
-        for (uint32_t i = graph_.offset[visit.at + 1]; i > graph_.offset[visit.at]; --i) {
-          const JunctionGraph::Step& step = graph_.steps[i - 1];
-          if (step.to != visit.from) open_.push_back({step.to, visit.at, visit.distance + step.length});
-        }
-        continue;
-      }
-      if ((kind & (CellGraph::PipeNode | CellGraph::OtherNode)) == 0 || visit.at == start) continue;
-      // An end reached again counts only when nearer; the first reach is earlier in order.
-      if (seen_[visit.at] == search_) {
-        if (visit.distance >= reached_[at_[visit.at]].distance) continue;
-        reached_[at_[visit.at]].node = FluidNode::NoNode;
-      }
-      seen_[visit.at] = search_;
-      at_[visit.at] = static_cast<uint32_t>(reached_.size());
-      reached_.push_back({graph_.node[visit.at], visit.distance});
-      farthest = std::max(farthest, visit.distance);
+    farthest_ = 0;
+    if (!listFrom(start)) {
+      search_ += 1;
+      seen_[start] = search_;
+      reached_.clear();
+      farthest_ = 0;
+      walkFrom(start);
     }
+    const uint32_t farthest = farthest_;
     tooLong = tooLong || farthest >= 0xFFFF;
     if (farthest <= reached_.size() * 4 + 64) {
       count_.assign(size_t{farthest} + 2, 0);
@@ -577,6 +568,136 @@ private:
     uint32_t from;
     uint32_t distance;
   };
+  // An end as a walk lists it: its junction and its distance from where the walk set out.
+  struct End {
+    uint32_t at;
+    uint32_t distance;
+  };
+
+  // Every pipe node walks the same trees, so the ends beyond each step between two junctions of
+  // plain pipe are listed once, in walking order, and each walk joins those lists. Past
+  // `MemoLimit` entries the lists would outgrow the edges they save; the walk then goes cell by
+  // junction again.
+  static constexpr size_t MemoLimit = size_t{1} << 22;
+
+  void reach(uint32_t at, uint32_t distance, uint32_t start) {
+    if (at == start) return;
+    // An end reached again counts only when nearer; the first reach is earlier in order.
+    if (seen_[at] == search_) {
+      if (distance >= reached_[at_[at]].distance) return;
+      reached_[at_[at]].node = FluidNode::NoNode;
+    }
+    seen_[at] = search_;
+    at_[at] = static_cast<uint32_t>(reached_.size());
+    reached_.push_back({graph_.node[at], distance});
+    farthest_ = std::max(farthest_, distance);
+  }
+
+  static bool isEnd(uint8_t kind) { return (kind & (CellGraph::PipeNode | CellGraph::OtherNode)) != 0; }
+
+  // The depth-first walk from `start`, one junction at a time.
+  void walkFrom(uint32_t start) {
+    open_.clear();
+    const uint32_t begin = graph_.offset[start];
+    for (uint32_t i = graph_.offset[start + 1]; i > begin; --i) open_.push_back({graph_.steps[i - 1].to, start, graph_.steps[i - 1].length});
+    while (!open_.empty()) {
+      const Visit visit = open_.back();
+      open_.pop_back();
+      const uint8_t kind = graph_.kind[visit.at];
+      if (kind == CellGraph::Pipe) {
+        for (uint32_t i = graph_.offset[visit.at + 1]; i > graph_.offset[visit.at]; --i) {
+          const JunctionGraph::Step& step = graph_.steps[i - 1];
+          if (step.to != visit.from) open_.push_back({step.to, visit.at, visit.distance + step.length});
+        }
+        continue;
+      }
+      if (isEnd(kind)) reach(visit.at, visit.distance, start);
+    }
+  }
+
+  // The same walk from the lists; false when they would grow past `MemoLimit`.
+  bool listFrom(uint32_t start) {
+    if (!memoUsable_) return false;
+    for (uint32_t i = graph_.offset[start]; i < graph_.offset[start + 1]; ++i) {
+      const JunctionGraph::Step& step = graph_.steps[i];
+      if (graph_.kind[step.to] != CellGraph::Pipe) {
+        if (isEnd(graph_.kind[step.to])) reach(step.to, step.length, start);
+        continue;
+      }
+      for (uint32_t j = graph_.offset[step.to]; j < graph_.offset[step.to + 1]; ++j) {
+        const JunctionGraph::Step& next = graph_.steps[j];
+        if (next.to == start) continue;
+        const uint8_t kind = graph_.kind[next.to];
+        if (kind == CellGraph::Pipe) {
+          if (!listed(j)) return false;
+          const End* end = memo_.data() + memoBegin_[j];
+          const End* last = end + memoSize_[j];
+          for (; end != last; ++end) reach(end->at, end->distance + step.length, start);
+        } else if (isEnd(kind)) {
+          reach(next.to, step.length + next.length, start);
+        }
+      }
+    }
+    return true;
+  }
+
+  // Lists the ends beyond step `i`, which joins two junctions of plain pipe, with their distances
+  // from the junction it leaves; the steps on beyond it first.
+  bool listed(uint32_t i) {
+    if (memoSize_[i] != NoCell) return true;
+    pending_.assign(1, i);
+    while (!pending_.empty()) {
+      const uint32_t s = pending_.back();
+      if (memoSize_[s] != NoCell) {
+        pending_.pop_back();
+        continue;
+      }
+      const uint32_t v = stepFrom_[s];
+      const JunctionGraph::Step& step = graph_.steps[s];
+      const uint32_t w = step.to;
+      size_t size = 0;
+      bool ready = true;
+      for (uint32_t j = graph_.offset[w]; j < graph_.offset[w + 1]; ++j) {
+        const JunctionGraph::Step& next = graph_.steps[j];
+        if (next.to == v) continue;
+        const uint8_t kind = graph_.kind[next.to];
+        if (kind == CellGraph::Pipe) {
+          if (memoSize_[j] == NoCell) {
+            pending_.push_back(j);
+            ready = false;
+          } else {
+            size += memoSize_[j];
+          }
+        } else if (isEnd(kind)) {
+          size += 1;
+        }
+      }
+      if (!ready) continue;
+      pending_.pop_back();
+      if (memo_.size() + size > MemoLimit) {
+        memoUsable_ = false;
+        return false;
+      }
+      const auto first = static_cast<uint32_t>(memo_.size());
+      memo_.resize(memo_.size() + size);
+      End* out = memo_.data() + first;
+      for (uint32_t j = graph_.offset[w]; j < graph_.offset[w + 1]; ++j) {
+        const JunctionGraph::Step& next = graph_.steps[j];
+        if (next.to == v) continue;
+        const uint8_t kind = graph_.kind[next.to];
+        if (kind == CellGraph::Pipe) {
+          const End* end = memo_.data() + memoBegin_[j];
+          const End* last = end + memoSize_[j];
+          for (; end != last; ++end) *out++ = {end->at, end->distance + step.length};
+        } else if (isEnd(kind)) {
+          *out++ = {next.to, step.length + next.length};
+        }
+      }
+      memoBegin_[s] = first;
+      memoSize_[s] = static_cast<uint32_t>(size);
+    }
+    return true;
+  }
   struct Reached {
     uint16_t node;  // none once reached again nearer
     uint32_t distance;
@@ -607,6 +728,13 @@ private:
   std::vector<Visit> open_;
   std::vector<Reached> reached_;
   std::vector<uint32_t> count_;
+  std::vector<End> memo_;
+  std::vector<uint32_t> memoBegin_;  // per step: its list in `memo_`
+  std::vector<uint32_t> memoSize_;   // per step: its list's length, none until listed
+  std::vector<uint32_t> stepFrom_;   // per step: the junction it leaves
+  std::vector<uint32_t> pending_;
+  uint32_t farthest_ = 0;
+  bool memoUsable_ = true;
   bool usable_ = true;
   uint32_t search_ = 0;
 };
