@@ -534,15 +534,12 @@ public:
     }
     search_ += 1;
     seen_[start] = search_;
+    if (listFrom(start, edges, tooLong)) return true;
+    search_ += 1;
+    seen_[start] = search_;
     reached_.clear();
     farthest_ = 0;
-    if (!listFrom(start)) {
-      search_ += 1;
-      seen_[start] = search_;
-      reached_.clear();
-      farthest_ = 0;
-      walkFrom(start);
-    }
+    walkFrom(start);
     const uint32_t farthest = farthest_;
     tooLong = tooLong || farthest >= 0xFFFF;
     if (farthest <= reached_.size() * 4 + 64) {
@@ -566,6 +563,10 @@ private:
   struct Visit {
     uint32_t at;
     uint32_t from;
+    uint32_t distance;
+  };
+  struct Reached {
+    uint16_t node;  // none once reached again nearer
     uint32_t distance;
   };
   // An end as a walk lists it: its junction and its distance from where the walk set out.
@@ -615,34 +616,93 @@ private:
     }
   }
 
-  // The same walk from the lists; false when they would grow past `MemoLimit`.
-  bool listFrom(uint32_t start) {
-    if (!memoUsable_) return false;
-    for (uint32_t i = graph_.offset[start]; i < graph_.offset[start + 1]; ++i) {
-      const JunctionGraph::Step& step = graph_.steps[i];
-      if (graph_.kind[step.to] != CellGraph::Pipe) {
-        if (isEnd(graph_.kind[step.to])) reach(step.to, step.length, start);
-        continue;
-      }
-      for (uint32_t j = graph_.offset[step.to]; j < graph_.offset[step.to + 1]; ++j) {
-        const JunctionGraph::Step& next = graph_.steps[j];
-        if (next.to == start) continue;
-        const uint8_t kind = graph_.kind[next.to];
-        if (kind == CellGraph::Pipe) {
-          if (!listed(j)) return false;
-          const End* end = memo_.data() + memoBegin_[j];
-          const End* last = end + memoSize_[j];
-          for (; end != last; ++end) reach(end->at, end->distance + step.length, start);
-        } else if (isEnd(kind)) {
-          reach(next.to, step.length + next.length, start);
-        }
+  // A list of ends, each at `shift` further than it says.
+  struct Cursor {
+    const End* at;
+    const End* end;
+    uint32_t shift;
+  };
+  // Where a cursor will read once the lists are in place: `first` into `memo_` or `singles_`.
+  struct Part {
+    bool single;
+    uint32_t first;
+    uint32_t size;
+    uint32_t shift;
+  };
+
+  // Gathers the parts a walk from junction `v` over step `i` (to plain pipe) lists, in walking
+  // order: the ends beyond the steps on, shifted by step `i`; false when one cannot be listed.
+  bool gather(uint32_t v, const JunctionGraph::Step& step) {
+    for (uint32_t j = graph_.offset[step.to]; j < graph_.offset[step.to + 1]; ++j) {
+      const JunctionGraph::Step& next = graph_.steps[j];
+      if (next.to == v) continue;
+      const uint8_t kind = graph_.kind[next.to];
+      if (kind == CellGraph::Pipe) {
+        if (!listed(j)) return false;
+        parts_.push_back({false, memoBegin_[j], memoSize_[j], step.length});
+      } else if (isEnd(kind)) {
+        parts_.push_back({true, static_cast<uint32_t>(singles_.size()), 1, 0});
+        singles_.push_back({next.to, step.length + next.length});
       }
     }
     return true;
   }
 
-  // Lists the ends beyond step `i`, which joins two junctions of plain pipe, with their distances
-  // from the junction it leaves; the steps on beyond it first.
+  // Reads the parts nearest first; on equal distances an earlier part first, so the order is the
+  // walk's order where the distances tie, as a stable sort of the walk's list would give.
+  template <class Take>
+  void merge(size_t from, Take&& take) {
+    cursors_.clear();
+    for (size_t p = from; p < parts_.size(); ++p) {
+      const Part& part = parts_[p];
+      const End* first = (part.single ? singles_.data() : memo_.data()) + part.first;
+      cursors_.push_back({first, first + part.size, part.shift});
+    }
+    for (;;) {
+      Cursor* best = nullptr;
+      uint32_t nearest = std::numeric_limits<uint32_t>::max();
+      for (Cursor& cursor : cursors_) {
+        if (cursor.at != cursor.end && cursor.at->distance + cursor.shift < nearest) {
+          best = &cursor;
+          nearest = cursor.at->distance + cursor.shift;
+        }
+      }
+      if (best == nullptr) return;
+      take(best->at->at, nearest);
+      ++best->at;
+    }
+  }
+
+  // The edges from the lists; false when they would grow past `MemoLimit`.
+  bool listFrom(uint32_t start, std::vector<FluidEdge>& edges, bool& tooLong) {
+    if (!memoUsable_) return false;
+    parts_.clear();
+    singles_.clear();
+    for (uint32_t i = graph_.offset[start]; i < graph_.offset[start + 1]; ++i) {
+      const JunctionGraph::Step& step = graph_.steps[i];
+      if (graph_.kind[step.to] == CellGraph::Pipe) {
+        if (!gather(start, step)) return false;
+      } else if (isEnd(graph_.kind[step.to])) {
+        parts_.push_back({true, static_cast<uint32_t>(singles_.size()), 1, 0});
+        singles_.push_back({step.to, step.length});
+      }
+    }
+    // The first reach of an end in this order is its nearest, and the first of those in the walk.
+    search_ += 1;
+    seen_[start] = search_;
+    uint32_t farthest = 0;
+    merge(0, [&](uint32_t at, uint32_t distance) {
+      if (seen_[at] == search_) return;
+      seen_[at] = search_;
+      edges.push_back({graph_.node[at], static_cast<uint16_t>(std::min<uint32_t>(distance, 0xFFFF))});
+      farthest = distance;
+    });
+    tooLong = tooLong || farthest >= 0xFFFF;
+    return true;
+  }
+
+  // Lists the ends beyond step `i`, which joins two junctions of plain pipe, nearest first, with
+  // their distances from the junction it leaves; the steps on beyond it first.
   bool listed(uint32_t i) {
     if (memoSize_[i] != NoCell) return true;
     pending_.assign(1, i);
@@ -653,8 +713,7 @@ private:
         continue;
       }
       const uint32_t v = stepFrom_[s];
-      const JunctionGraph::Step& step = graph_.steps[s];
-      const uint32_t w = step.to;
+      const uint32_t w = graph_.steps[s].to;
       size_t size = 0;
       bool ready = true;
       for (uint32_t j = graph_.offset[w]; j < graph_.offset[w + 1]; ++j) {
@@ -678,30 +737,21 @@ private:
         memoUsable_ = false;
         return false;
       }
+      // The cursors read `memo_` while it grows: make room first.
+      if (memo_.capacity() < memo_.size() + size) memo_.reserve(std::max(memo_.size() + size, memo_.capacity() * 2));
+      // The outer walk's parts stay as they are.
+      const size_t outerParts = parts_.size();
+      const size_t outerSingles = singles_.size();
+      gather(v, graph_.steps[s]);
       const auto first = static_cast<uint32_t>(memo_.size());
-      memo_.resize(memo_.size() + size);
-      End* out = memo_.data() + first;
-      for (uint32_t j = graph_.offset[w]; j < graph_.offset[w + 1]; ++j) {
-        const JunctionGraph::Step& next = graph_.steps[j];
-        if (next.to == v) continue;
-        const uint8_t kind = graph_.kind[next.to];
-        if (kind == CellGraph::Pipe) {
-          const End* end = memo_.data() + memoBegin_[j];
-          const End* last = end + memoSize_[j];
-          for (; end != last; ++end) *out++ = {end->at, end->distance + step.length};
-        } else if (isEnd(kind)) {
-          *out++ = {next.to, step.length + next.length};
-        }
-      }
+      merge(outerParts, [&](uint32_t at, uint32_t distance) { memo_.push_back({at, distance}); });
       memoBegin_[s] = first;
       memoSize_[s] = static_cast<uint32_t>(size);
+      parts_.resize(outerParts);
+      singles_.resize(outerSingles);
     }
     return true;
   }
-  struct Reached {
-    uint16_t node;  // none once reached again nearer
-    uint32_t distance;
-  };
 
   uint32_t stepsBetween(uint32_t v, uint32_t w) const {
     uint32_t n = 0;
@@ -733,6 +783,9 @@ private:
   std::vector<uint32_t> memoSize_;   // per step: its list's length, none until listed
   std::vector<uint32_t> stepFrom_;   // per step: the junction it leaves
   std::vector<uint32_t> pending_;
+  std::vector<Part> parts_;
+  std::vector<End> singles_;
+  std::vector<Cursor> cursors_;
   uint32_t farthest_ = 0;
   bool memoUsable_ = true;
   bool usable_ = true;
