@@ -616,13 +616,7 @@ private:
     }
   }
 
-  // A list of ends, each at `shift` further than it says.
-  struct Cursor {
-    const End* at;
-    const End* end;
-    uint32_t shift;
-  };
-  // Where a cursor will read once the lists are in place: `first` into `memo_` or `singles_`.
+  // A list of ends to merge, each at `shift` further than it says: `first` into `memo_` or `singles_`.
   struct Part {
     bool single;
     uint32_t first;
@@ -648,29 +642,31 @@ private:
     return true;
   }
 
-  // Reads the parts nearest first; on equal distances an earlier part first, so the order is the
-  // walk's order where the distances tie, as a stable sort of the walk's list would give.
-  template <class Take>
-  void merge(size_t from, Take&& take) {
-    cursors_.clear();
+  // The parts from `from` on as one list, nearest first; on equal distances an earlier part first,
+  // so the order is the walk's order where the distances tie, as a stable sort of the walk's list
+  // would give. Merged a part at a time: a walk joins few of them.
+  const std::vector<End>& merge(size_t from) {
+    merged_.clear();
     for (size_t p = from; p < parts_.size(); ++p) {
       const Part& part = parts_[p];
-      const End* first = (part.single ? singles_.data() : memo_.data()) + part.first;
-      cursors_.push_back({first, first + part.size, part.shift});
-    }
-    for (;;) {
-      Cursor* best = nullptr;
-      uint32_t nearest = std::numeric_limits<uint32_t>::max();
-      for (Cursor& cursor : cursors_) {
-        if (cursor.at != cursor.end && cursor.at->distance + cursor.shift < nearest) {
-          best = &cursor;
-          nearest = cursor.at->distance + cursor.shift;
-        }
+      const End* b = (part.single ? singles_.data() : memo_.data()) + part.first;
+      const End* const bEnd = b + part.size;
+      spare_.resize(merged_.size() + part.size);
+      const End* a = merged_.data();
+      const End* const aEnd = a + merged_.size();
+      End* out = spare_.data();
+      while (a != aEnd && b != bEnd) {
+        const End y = {b->at, b->distance + part.shift};
+        const bool later = y.distance < a->distance;
+        *out++ = later ? y : *a;
+        b += later ? 1 : 0;
+        a += later ? 0 : 1;
       }
-      if (best == nullptr) return;
-      take(best->at->at, nearest);
-      ++best->at;
+      out = std::copy(a, aEnd, out);
+      for (; b != bEnd; ++b) *out++ = {b->at, b->distance + part.shift};
+      merged_.swap(spare_);
     }
+    return merged_;
   }
 
   // The edges from the lists; false when they would grow past `MemoLimit`.
@@ -691,12 +687,12 @@ private:
     search_ += 1;
     seen_[start] = search_;
     uint32_t farthest = 0;
-    merge(0, [&](uint32_t at, uint32_t distance) {
-      if (seen_[at] == search_) return;
-      seen_[at] = search_;
-      edges.push_back({graph_.node[at], static_cast<uint16_t>(std::min<uint32_t>(distance, 0xFFFF))});
-      farthest = distance;
-    });
+    for (const End& end : merge(0)) {
+      if (seen_[end.at] == search_) continue;
+      seen_[end.at] = search_;
+      edges.push_back({graph_.node[end.at], static_cast<uint16_t>(std::min<uint32_t>(end.distance, 0xFFFF))});
+      farthest = end.distance;
+    }
     tooLong = tooLong || farthest >= 0xFFFF;
     return true;
   }
@@ -737,14 +733,13 @@ private:
         memoUsable_ = false;
         return false;
       }
-      // The cursors read `memo_` while it grows: make room first.
-      if (memo_.capacity() < memo_.size() + size) memo_.reserve(std::max(memo_.size() + size, memo_.capacity() * 2));
       // The outer walk's parts stay as they are.
       const size_t outerParts = parts_.size();
       const size_t outerSingles = singles_.size();
       gather(v, graph_.steps[s]);
       const auto first = static_cast<uint32_t>(memo_.size());
-      merge(outerParts, [&](uint32_t at, uint32_t distance) { memo_.push_back({at, distance}); });
+      const std::vector<End>& list = merge(outerParts);
+      memo_.insert(memo_.end(), list.begin(), list.end());
       memoBegin_[s] = first;
       memoSize_[s] = static_cast<uint32_t>(size);
       parts_.resize(outerParts);
@@ -785,7 +780,8 @@ private:
   std::vector<uint32_t> pending_;
   std::vector<Part> parts_;
   std::vector<End> singles_;
-  std::vector<Cursor> cursors_;
+  std::vector<End> merged_;
+  std::vector<End> spare_;
   uint32_t farthest_ = 0;
   bool memoUsable_ = true;
   bool usable_ = true;
