@@ -1076,14 +1076,11 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
     for (uint32_t r = 0; r < routes.size(); ++r) order[r] = r;
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return routes[a].distance < routes[b].distance; });
   }
-  network.paths.resize(routes.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    const Route& route = routes[order[i]];
-    FluidPath& path = network.paths[i];
-    path.source = entityOf[route.source];
-    path.sink = entityOf[route.sink];
-    path.distance = route.distance;
-    path.nodes.assign(chain.begin() + route.first, chain.begin() + route.first + route.length);
+  network.paths.reserve(routes.size());
+  for (const uint32_t r : order) {
+    const Route& route = routes[r];
+    const uint16_t* nodes = chain.data() + route.first;
+    network.paths.push_back({entityOf[route.source], entityOf[route.sink], {nodes, nodes + route.length}, route.distance});
   }
 
   // 5. Ports.
