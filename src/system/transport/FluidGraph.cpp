@@ -479,6 +479,12 @@ private:
   uint32_t search_ = 0;
 };
 
+// An end as a walk lists it: its junction and its distance from where the walk set out.
+struct TreeEnd {
+  uint32_t at;
+  uint32_t distance;
+};
+
 // The same edges, for a node on a Pipe or LargePipe (every node reached ends an edge), when the
 // plain pipe between the nodes forms trees: junctions joined by single steps both ways and no
 // loop. From a node that enters each tree once, every junction then has one way from the node,
@@ -488,7 +494,10 @@ private:
 // distances, gives the edges.
 class TreeEdgeSearch {
 public:
-  explicit TreeEdgeSearch(const JunctionGraph& graph) : graph_(graph), tree_(graph.size(), NoCell), seen_(graph.size(), 0) {
+  // `memo`: room for the lists, kept between rebuilds.
+  TreeEdgeSearch(const JunctionGraph& graph, std::vector<TreeEnd>& memo)
+      : graph_(graph), tree_(graph.size(), NoCell), seen_(graph.size(), 0), memo_(memo) {
+    memo_.clear();
     // Trees of plain pipe, by joining the ends of every step between two of its junctions.
     for (uint32_t v = 0; v < graph.size(); ++v) {
       if (graph.kind[v] == CellGraph::Pipe) tree_[v] = v;
@@ -569,11 +578,7 @@ private:
     uint16_t node;  // none once reached again nearer
     uint32_t distance;
   };
-  // An end as a walk lists it: its junction and its distance from where the walk set out.
-  struct End {
-    uint32_t at;
-    uint32_t distance;
-  };
+  using End = TreeEnd;
 
   // Every pipe node walks the same trees, so the ends beyond each step between two junctions of
   // plain pipe are listed once, in walking order, and each walk joins those lists. Past
@@ -773,7 +778,7 @@ private:
   std::vector<Visit> open_;
   std::vector<Reached> reached_;
   std::vector<uint32_t> count_;
-  std::vector<End> memo_;
+  std::vector<End>& memo_;
   std::vector<uint32_t> memoBegin_;  // per step: its list in `memo_`
   std::vector<uint32_t> memoSize_;   // per step: its list's length, none until listed
   std::vector<uint32_t> stepFrom_;   // per step: the junction it leaves
@@ -946,10 +951,28 @@ void searchEdges(const std::vector<FluidNode>& nodes, uint16_t sink, std::vector
   }
 }
 
+// A shortest route from a sink back to a source.
+struct Route {
+  uint32_t distance;
+  uint16_t source;
+  uint16_t sink;
+  uint32_t first;  // into the chain of nodes
+  uint32_t length;
+};
+
 }  // namespace
+
+// The big buffers a rebuild fills, kept for the next: a grown network fills megabytes of them.
+struct FluidTransportLogic::GraphScratch {
+  std::vector<TreeEnd> treeEnds;
+  std::vector<Route> routes;
+  std::vector<uint16_t> chain;
+  std::vector<uint32_t> order;
+};
 
 void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
   if (index >= networkCount) return;
+  if (scratch_ == nullptr) scratch_ = std::make_shared<GraphScratch>();
   FluidNetwork& network = networks[index];
   network.nodes.clear();
   network.paths.clear();
@@ -994,7 +1017,7 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
   bool longEdge = false;
   {
     EdgeSearch search(graph);
-    TreeEdgeSearch trees(graph);
+    TreeEdgeSearch trees(graph, scratch_->treeEnds);
     std::vector<FluidEdge> found;
     for (size_t v = 0; v < count; ++v) {
       const bool pipeNode = transport::isPipeSimple(network.nodes[v].type);
@@ -1022,15 +1045,10 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
       isSource[i] = 1;
     }
   }
-  struct Route {
-    uint32_t distance;
-    uint16_t source;
-    uint16_t sink;
-    uint32_t first;  // into `chain`
-    uint32_t length;
-  };
-  std::vector<Route> routes;
-  std::vector<uint16_t> chain;
+  std::vector<Route>& routes = scratch_->routes;
+  std::vector<uint16_t>& chain = scratch_->chain;
+  routes.clear();
+  chain.clear();
   if (!sourceNodes.empty()) {
     SinkSearch walk(graph, network.nodes, nodeVertex);
     const std::vector<uint32_t>& distance = walk.distance;
@@ -1064,7 +1082,8 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
   }
 
   // 4. Nearest first.
-  std::vector<uint32_t> order(routes.size());
+  std::vector<uint32_t>& order = scratch_->order;
+  order.resize(routes.size());
   uint32_t farthest = 0;
   for (const Route& route : routes) farthest = std::max(farthest, route.distance);
   if (farthest <= routes.size() * 4 + 1024) {
