@@ -241,14 +241,37 @@ private:
       reach(v);
     }
     std::vector<uint8_t> mark(size(), 0);
-    for (uint32_t x = 0; x < size(); ++x) {
+    auto markSole = [&](uint32_t x) {
       const uint32_t u = from[x];
-      if (node[x] == FluidNode::NoNode || into[x] != 1 || u == x) continue;
+      if (node[x] == FluidNode::NoNode || into[x] != 1 || u == x) return;
       const bool fromPipeNode = (kind[u] & CellGraph::PipeNode) != 0;
-      if (!fromPipeNode && (kind[u] != CellGraph::Pipe || portSide[u] != 0)) continue;
+      if (!fromPipeNode && (kind[u] != CellGraph::Pipe || portSide[u] != 0)) return;
       bool back = fromPipeNode;
       for (uint32_t i = offset[x]; i < offset[x + 1]; ++i) back = back && steps[i].to == u;
       mark[x] = back ? CellGraph::Sole | CellGraph::Leaf : CellGraph::Sole;
+    };
+    for (uint32_t x = 0; x < size(); ++x) markSole(x);
+    // A leaf walks only when it is the sink, and then reaches its node before anything else can:
+    // every way on from it passes that node. So its steps do not count as ways into the node,
+    // which may then have one way in left (a pipe's end at a machine: the way from the pipe).
+    std::vector<uint8_t> recount(size(), 0);
+    for (uint32_t y = 0; y < size(); ++y) {
+      if (mark[y] != (CellGraph::Sole | CellGraph::Leaf)) continue;
+      const uint32_t x = from[y];
+      if (mark[x] != 0 || into[x] <= 1) continue;
+      into[x] -= offset[y + 1] - offset[y];
+      recount[x] = 1;
+    }
+    // The one way in that is left.
+    for (uint32_t v = 0; v < size(); ++v) {
+      const bool leaf = mark[v] == (CellGraph::Sole | CellGraph::Leaf);
+      for (uint32_t i = offset[v]; i < offset[v + 1]; ++i) {
+        const uint32_t x = steps[i].to;
+        if (recount[x] != 0 && !(leaf && from[v] == x)) from[x] = v;
+      }
+    }
+    for (uint32_t x = 0; x < size(); ++x) {
+      if (recount[x] != 0) markSole(x);
     }
     for (Step& step : steps) step.kind |= mark[step.to];
   }
