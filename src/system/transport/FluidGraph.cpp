@@ -679,6 +679,26 @@ private:
       const Part& part = parts_[p];
       const End* b = (part.single ? singles_.data() : memo_.data()) + part.first;
       const End* const bEnd = b + part.size;
+      // A single end (a node beside a junction, most often) goes in by a search; an earlier part
+      // goes first on equal distances.
+      if (part.size == 1 && !merged_.empty()) {
+        const End single = {b->at, b->distance + part.shift};
+        const auto at = std::upper_bound(merged_.begin(), merged_.end(), single.distance,
+                                         [](uint32_t distance, const End& end) { return distance < end.distance; });
+        merged_.insert(at, single);
+        continue;
+      }
+      if (merged_.size() <= 1) {
+        const auto at = std::lower_bound(b, bEnd, merged_.empty() ? std::numeric_limits<uint32_t>::max() : merged_[0].distance,
+                                         [&](const End& end, uint32_t distance) { return end.distance + part.shift < distance; });
+        spare_.resize(merged_.size() + part.size);
+        End* out = spare_.data();
+        for (const End* e = b; e != at; ++e) *out++ = {e->at, e->distance + part.shift};
+        if (!merged_.empty()) *out++ = merged_[0];
+        for (const End* e = at; e != bEnd; ++e) *out++ = {e->at, e->distance + part.shift};
+        merged_.swap(spare_);
+        continue;
+      }
       spare_.resize(merged_.size() + part.size);
       const End* a = merged_.data();
       const End* const aEnd = a + merged_.size();
