@@ -735,7 +735,9 @@ private:
     search_ += 1;
     seen_[start] = search_;
     uint32_t farthest = 0;
-    for (const End& end : merge(0)) {
+    const std::vector<End>& merged = merge(0);
+    edges.reserve(edges.size() + merged.size());
+    for (const End& end : merged) {
       if (seen_[end.at] == search_) continue;
       seen_[end.at] = search_;
       edges.push_back({graph_.node[end.at], static_cast<uint16_t>(std::min<uint32_t>(end.distance, 0xFFFF))});
@@ -1064,12 +1066,11 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
     std::vector<FluidEdge> found;
     for (size_t v = 0; v < count; ++v) {
       const bool pipeNode = transport::isPipeSimple(network.nodes[v].type);
+      // The tree walk writes nothing when it declines.
+      if (pipeNode && trees.run(nodeVertex[v], network.nodes[v].edges, longEdge)) continue;
       found.clear();
-      if (!pipeNode || !trees.run(nodeVertex[v], found, longEdge)) {
-        found.clear();
-        const uint8_t ends = pipeNode ? CellGraph::PipeNode | CellGraph::OtherNode : CellGraph::PipeNode;
-        longEdge = search.run(nodeVertex[v], ends, found) || longEdge;
-      }
+      const uint8_t ends = pipeNode ? CellGraph::PipeNode | CellGraph::OtherNode : CellGraph::PipeNode;
+      longEdge = search.run(nodeVertex[v], ends, found) || longEdge;
       network.nodes[v].edges.assign(found.begin(), found.end());
     }
   }
