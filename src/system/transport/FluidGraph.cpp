@@ -512,9 +512,9 @@ struct TreeEnd {
 // plain pipe between the nodes forms trees: junctions joined by single steps both ways and no
 // loop. From a node that enters each tree once, every junction then has one way from the node,
 // so the search's order on a level is the order of a depth-first walk taking the steps in each
-// junction's order (both compare the step taken where two ways part). The walk lists the ends
-// reached in that order, and a counting sort by distance, which keeps the order on equal
-// distances, gives the edges.
+// junction's order (both compare the step taken where two ways part). The ends reached in that
+// order, sorted stably by distance, give the edges: the first reach of an end in that sorted
+// order is its nearest, and among equally near ones the first in the walk.
 class TreeEdgeSearch {
 public:
   // `memo`: room for the lists, kept between rebuilds.
@@ -551,7 +551,8 @@ public:
   }
 
   // Appends the edges of the node on vertex `start` and tells whether one is too long for its
-  // length field; false when the node enters a tree twice (the general search then serves it).
+  // length field; false when the node enters a tree twice or the lists would grow too long (the
+  // general search then serves it). Nothing is written then.
   bool run(uint32_t start, std::vector<FluidEdge>& edges, bool& tooLong) {
     if (!usable_) return false;
     search_ += 1;
@@ -566,83 +567,19 @@ public:
     }
     search_ += 1;
     seen_[start] = search_;
-    if (listFrom(start, edges, tooLong)) return true;
-    search_ += 1;
-    seen_[start] = search_;
-    reached_.clear();
-    farthest_ = 0;
-    walkFrom(start);
-    const uint32_t farthest = farthest_;
-    tooLong = tooLong || farthest >= 0xFFFF;
-    if (farthest <= reached_.size() * 4 + 64) {
-      count_.assign(size_t{farthest} + 2, 0);
-      for (const Reached& r : reached_) count_[r.distance + 1] += r.node != FluidNode::NoNode ? 1 : 0;
-      for (size_t d = 1; d < count_.size(); ++d) count_[d] += count_[d - 1];
-      const size_t first = edges.size();
-      edges.resize(first + count_.back());
-      for (const Reached& r : reached_) {
-        if (r.node != FluidNode::NoNode) edges[first + count_[r.distance]++] = {r.node, static_cast<uint16_t>(std::min<uint32_t>(r.distance, 0xFFFF))};
-      }
-    } else {
-      std::erase_if(reached_, [](const Reached& r) { return r.node == FluidNode::NoNode; });
-      std::stable_sort(reached_.begin(), reached_.end(), [](const Reached& a, const Reached& b) { return a.distance < b.distance; });
-      for (const Reached& r : reached_) edges.push_back({r.node, static_cast<uint16_t>(std::min<uint32_t>(r.distance, 0xFFFF))});
-    }
-    return true;
+    return listFrom(start, edges, tooLong);
   }
 
 private:
-  struct Visit {
-    uint32_t at;
-    uint32_t from;
-    uint32_t distance;
-  };
-  struct Reached {
-    uint16_t node;  // none once reached again nearer
-    uint32_t distance;
-  };
   using End = TreeEnd;
 
   // Every pipe node walks the same trees, so the ends beyond each step between two junctions of
-  // plain pipe are listed once, in walking order, and each walk joins those lists. Past
-  // `MemoLimit` entries the lists would outgrow the edges they save; the walk then goes cell by
-  // junction again.
+  // plain pipe are listed once, nearest first, and each walk merges those lists. Past `MemoLimit`
+  // entries the lists would outgrow the edges they save; the general search then serves the
+  // nodes left.
   static constexpr size_t MemoLimit = size_t{1} << 22;
 
-  void reach(uint32_t at, uint32_t distance, uint32_t start) {
-    if (at == start) return;
-    // An end reached again counts only when nearer; the first reach is earlier in order.
-    if (seen_[at] == search_) {
-      if (distance >= reached_[at_[at]].distance) return;
-      reached_[at_[at]].node = FluidNode::NoNode;
-    }
-    seen_[at] = search_;
-    at_[at] = static_cast<uint32_t>(reached_.size());
-    reached_.push_back({graph_.node[at], distance});
-    farthest_ = std::max(farthest_, distance);
-  }
-
   static bool isEnd(uint8_t kind) { return (kind & (CellGraph::PipeNode | CellGraph::OtherNode)) != 0; }
-
-  // The depth-first walk from `start`, one junction at a time.
-  void walkFrom(uint32_t start) {
-    open_.clear();
-    const uint32_t begin = graph_.offset[start];
-    for (uint32_t i = graph_.offset[start + 1]; i > begin; --i) open_.push_back({graph_.steps[i - 1].to, start, graph_.steps[i - 1].length});
-    while (!open_.empty()) {
-      const Visit visit = open_.back();
-      open_.pop_back();
-      const uint8_t kind = graph_.kind[visit.at];
-      if (kind == CellGraph::Pipe) {
-        for (uint32_t i = graph_.offset[visit.at + 1]; i > graph_.offset[visit.at]; --i) {
-          const JunctionGraph::Step& step = graph_.steps[i - 1];
-          if (step.to != visit.from) open_.push_back({step.to, visit.at, visit.distance + step.length});
-        }
-        continue;
-      }
-      if (isEnd(kind)) reach(visit.at, visit.distance, start);
-    }
-  }
 
   // A list of ends to merge, each at `shift` further than it says: `first` into `memo_` or `singles_`.
   struct Part {
@@ -819,10 +756,6 @@ private:
   const JunctionGraph& graph_;
   std::vector<uint32_t> tree_;  // per plain-pipe junction: a parent towards its tree's root
   std::vector<uint32_t> seen_;
-  std::vector<uint32_t> at_ = std::vector<uint32_t>(graph_.size(), 0);  // per end: its entry in `reached_`
-  std::vector<Visit> open_;
-  std::vector<Reached> reached_;
-  std::vector<uint32_t> count_;
   std::vector<End>& memo_;
   std::vector<uint32_t> memoBegin_;  // per step: its list in `memo_`
   std::vector<uint32_t> memoSize_;   // per step: its list's length, none until listed
@@ -832,7 +765,6 @@ private:
   std::vector<End> singles_;
   std::vector<End> merged_;
   std::vector<End> spare_;
-  uint32_t farthest_ = 0;
   bool memoUsable_ = true;
   bool usable_ = true;
   uint32_t search_ = 0;
