@@ -30,6 +30,7 @@
 #include <functional>
 #include <limits>
 #include <queue>
+#include <span>
 
 namespace torvo {
 
@@ -610,48 +611,54 @@ private:
   // The parts from `from` on as one list, nearest first; on equal distances an earlier part first,
   // so the order is the walk's order where the distances tie, as a stable sort of the walk's list
   // would give. Merged a part at a time: a walk joins few of them.
-  const std::vector<End>& merge(size_t from) {
-    merged_.clear();
+  std::span<const End> merge(size_t from) {
+    // The buffers only grow: their first `count` entries hold the list.
+    size_t count = 0;
+    auto room = [](std::vector<End>& buffer, size_t size) {
+      if (buffer.size() < size) buffer.resize(std::max(size, buffer.size() * 2));
+    };
     for (size_t p = from; p < parts_.size(); ++p) {
       const Part& part = parts_[p];
       const End* b = (part.single ? singles_.data() : memo_.data()) + part.first;
       const End* const bEnd = b + part.size;
       // A single end (a node beside a junction, most often) goes in by a search; an earlier part
       // goes first on equal distances.
-      if (part.size == 1 && !merged_.empty()) {
+      if (part.size == 1 && count != 0) {
+        room(merged_, count + 1);
         const End single = {b->at, b->distance + part.shift};
-        const auto at = std::upper_bound(merged_.begin(), merged_.end(), single.distance,
+        End* const first = merged_.data();
+        End* const at = std::upper_bound(first, first + count, single.distance,
                                          [](uint32_t distance, const End& end) { return distance < end.distance; });
-        merged_.insert(at, single);
+        std::copy_backward(at, first + count, first + count + 1);
+        *at = single;
+        ++count;
         continue;
       }
-      if (merged_.size() <= 1) {
-        const auto at = std::lower_bound(b, bEnd, merged_.empty() ? std::numeric_limits<uint32_t>::max() : merged_[0].distance,
-                                         [&](const End& end, uint32_t distance) { return end.distance + part.shift < distance; });
-        spare_.resize(merged_.size() + part.size);
-        End* out = spare_.data();
-        for (const End* e = b; e != at; ++e) *out++ = {e->at, e->distance + part.shift};
-        if (!merged_.empty()) *out++ = merged_[0];
-        for (const End* e = at; e != bEnd; ++e) *out++ = {e->at, e->distance + part.shift};
-        merged_.swap(spare_);
-        continue;
-      }
-      spare_.resize(merged_.size() + part.size);
-      const End* a = merged_.data();
-      const End* const aEnd = a + merged_.size();
+      room(spare_, count + part.size);
       End* out = spare_.data();
-      while (a != aEnd && b != bEnd) {
-        const End y = {b->at, b->distance + part.shift};
-        const bool later = y.distance < a->distance;
-        *out++ = later ? y : *a;
-        b += later ? 1 : 0;
-        a += later ? 0 : 1;
+      if (count <= 1) {
+        const End* at = std::lower_bound(b, bEnd, count == 0 ? std::numeric_limits<uint32_t>::max() : merged_[0].distance,
+                                         [&](const End& end, uint32_t distance) { return end.distance + part.shift < distance; });
+        for (const End* e = b; e != at; ++e) *out++ = {e->at, e->distance + part.shift};
+        if (count != 0) *out++ = merged_[0];
+        for (const End* e = at; e != bEnd; ++e) *out++ = {e->at, e->distance + part.shift};
+      } else {
+        const End* a = merged_.data();
+        const End* const aEnd = a + count;
+        while (a != aEnd && b != bEnd) {
+          const End y = {b->at, b->distance + part.shift};
+          const bool later = y.distance < a->distance;
+          *out++ = later ? y : *a;
+          b += later ? 1 : 0;
+          a += later ? 0 : 1;
+        }
+        out = std::copy(a, aEnd, out);
+        for (; b != bEnd; ++b) *out++ = {b->at, b->distance + part.shift};
       }
-      out = std::copy(a, aEnd, out);
-      for (; b != bEnd; ++b) *out++ = {b->at, b->distance + part.shift};
+      count += part.size;
       merged_.swap(spare_);
     }
-    return merged_;
+    return {merged_.data(), count};
   }
 
   // The edges from the lists; false when they would grow past `MemoLimit`.
@@ -672,7 +679,7 @@ private:
     search_ += 1;
     seen_[start] = search_;
     uint32_t farthest = 0;
-    const std::vector<End>& merged = merge(0);
+    const std::span<const End> merged = merge(0);
     edges.reserve(edges.size() + merged.size());
     for (const End& end : merged) {
       if (seen_[end.at] == search_) continue;
@@ -725,7 +732,7 @@ private:
       const size_t outerSingles = singles_.size();
       gather(v, graph_.steps[s]);
       const auto first = static_cast<uint32_t>(memo_.size());
-      const std::vector<End>& list = merge(outerParts);
+      const std::span<const End> list = merge(outerParts);
       memo_.insert(memo_.end(), list.begin(), list.end());
       memoBegin_[s] = first;
       memoSize_[s] = static_cast<uint32_t>(size);
