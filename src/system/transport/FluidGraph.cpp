@@ -62,6 +62,16 @@ public:
 
   uint32_t size() const { return static_cast<uint32_t>(position.size()); }
 
+  // Room for about `cells` cells and their neighbours.
+  void reserve(size_t cells) {
+    position.reserve(cells);
+    node.reserve(cells);
+    pipe.reserve(cells);
+    first.reserve(cells);
+    last.reserve(cells);
+    neighbours.reserve(cells * 2);
+  }
+
   // The number of a valid grid cell, numbering it on first sight.
   uint32_t cellAt(const TileVector& p) {
     uint32_t& slot = cellOf_[grid_.indexOf(p)];
@@ -961,6 +971,8 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
   network.nodes.clear();
   network.paths.clear();
   CellGraph cells(*grid_, *this, cellOf_);
+  // Merged networks list cells twice: at most twice the room needed.
+  cells.reserve(network.pipes.size() + 64);
   std::vector<uint32_t> nodeCell;
   auto addNode = [&](uint32_t c, const TransportTile& cell) {
     if (cells.node[c] != FluidNode::NoNode || network.nodes.size() >= FluidNode::NoNode) return;
