@@ -30,6 +30,7 @@
 #include <functional>
 #include <limits>
 #include <queue>
+#include <span>
 
 namespace torvo {
 
@@ -60,6 +61,16 @@ public:
   CellGraph& operator=(const CellGraph&) = delete;
 
   uint32_t size() const { return static_cast<uint32_t>(position.size()); }
+
+  // Room for about `cells` cells and their neighbours.
+  void reserve(size_t cells) {
+    position.reserve(cells);
+    node.reserve(cells);
+    pipe.reserve(cells);
+    first.reserve(cells);
+    last.reserve(cells);
+    neighbours.reserve(cells * 2);
+  }
 
   // The number of a valid grid cell, numbering it on first sight.
   uint32_t cellAt(const TileVector& p) {
@@ -241,14 +252,37 @@ private:
       reach(v);
     }
     std::vector<uint8_t> mark(size(), 0);
-    for (uint32_t x = 0; x < size(); ++x) {
+    auto markSole = [&](uint32_t x) {
       const uint32_t u = from[x];
-      if (node[x] == FluidNode::NoNode || into[x] != 1 || u == x) continue;
+      if (node[x] == FluidNode::NoNode || into[x] != 1 || u == x) return;
       const bool fromPipeNode = (kind[u] & CellGraph::PipeNode) != 0;
-      if (!fromPipeNode && (kind[u] != CellGraph::Pipe || portSide[u] != 0)) continue;
+      if (!fromPipeNode && (kind[u] != CellGraph::Pipe || portSide[u] != 0)) return;
       bool back = fromPipeNode;
       for (uint32_t i = offset[x]; i < offset[x + 1]; ++i) back = back && steps[i].to == u;
       mark[x] = back ? CellGraph::Sole | CellGraph::Leaf : CellGraph::Sole;
+    };
+    for (uint32_t x = 0; x < size(); ++x) markSole(x);
+    // A leaf walks only when it is the sink, and then reaches its node before anything else can:
+    // every way on from it passes that node. So its steps do not count as ways into the node,
+    // which may then have one way in left (a pipe's end at a machine: the way from the pipe).
+    std::vector<uint8_t> recount(size(), 0);
+    for (uint32_t y = 0; y < size(); ++y) {
+      if (mark[y] != (CellGraph::Sole | CellGraph::Leaf)) continue;
+      const uint32_t x = from[y];
+      if (mark[x] != 0 || into[x] <= 1) continue;
+      into[x] -= offset[y + 1] - offset[y];
+      recount[x] = 1;
+    }
+    // The one way in that is left.
+    for (uint32_t v = 0; v < size(); ++v) {
+      const bool leaf = mark[v] == (CellGraph::Sole | CellGraph::Leaf);
+      for (uint32_t i = offset[v]; i < offset[v + 1]; ++i) {
+        const uint32_t x = steps[i].to;
+        if (recount[x] != 0 && !(leaf && from[v] == x)) from[x] = v;
+      }
+    }
+    for (uint32_t x = 0; x < size(); ++x) {
+      if (recount[x] != 0) markSole(x);
     }
     for (Step& step : steps) step.kind |= mark[step.to];
   }
@@ -479,16 +513,25 @@ private:
   uint32_t search_ = 0;
 };
 
+// An end as a walk lists it: its junction and its distance from where the walk set out.
+struct TreeEnd {
+  uint32_t at;
+  uint32_t distance;
+};
+
 // The same edges, for a node on a Pipe or LargePipe (every node reached ends an edge), when the
 // plain pipe between the nodes forms trees: junctions joined by single steps both ways and no
 // loop. From a node that enters each tree once, every junction then has one way from the node,
 // so the search's order on a level is the order of a depth-first walk taking the steps in each
-// junction's order (both compare the step taken where two ways part). The walk lists the ends
-// reached in that order, and a counting sort by distance, which keeps the order on equal
-// distances, gives the edges.
+// junction's order (both compare the step taken where two ways part). The ends reached in that
+// order, sorted stably by distance, give the edges: the first reach of an end in that sorted
+// order is its nearest, and among equally near ones the first in the walk.
 class TreeEdgeSearch {
 public:
-  explicit TreeEdgeSearch(const JunctionGraph& graph) : graph_(graph), tree_(graph.size(), NoCell), seen_(graph.size(), 0) {
+  // `memo`: room for the lists, kept between rebuilds.
+  TreeEdgeSearch(const JunctionGraph& graph, std::vector<TreeEnd>& memo)
+      : graph_(graph), tree_(graph.size(), NoCell), seen_(graph.size(), 0), memo_(memo) {
+    memo_.clear();
     // Trees of plain pipe, by joining the ends of every step between two of its junctions.
     for (uint32_t v = 0; v < graph.size(); ++v) {
       if (graph.kind[v] == CellGraph::Pipe) tree_[v] = v;
@@ -509,10 +552,18 @@ public:
         }
       }
     }
+    if (!usable_) return;
+    memoBegin_.assign(graph.steps.size(), 0);
+    memoSize_.assign(graph.steps.size(), NoCell);
+    stepFrom_.resize(graph.steps.size());
+    for (uint32_t v = 0; v < graph.size(); ++v) {
+      for (uint32_t i = graph.offset[v]; i < graph.offset[v + 1]; ++i) stepFrom_[i] = v;
+    }
   }
 
   // Appends the edges of the node on vertex `start` and tells whether one is too long for its
-  // length field; false when the node enters a tree twice (the general search then serves it).
+  // length field; false when the node enters a tree twice or the lists would grow too long (the
+  // general search then serves it). Nothing is written then.
   bool run(uint32_t start, std::vector<FluidEdge>& edges, bool& tooLong) {
     if (!usable_) return false;
     search_ += 1;
@@ -527,60 +578,179 @@ public:
     }
     search_ += 1;
     seen_[start] = search_;
-    reached_.clear();
-    open_.clear();
-    for (uint32_t i = end; i > begin; --i) open_.push_back({graph_.steps[i - 1].to, start, graph_.steps[i - 1].length});
-    uint32_t farthest = 0;
-    while (!open_.empty()) {
-      const Visit visit = open_.back();
-      open_.pop_back();
-      const uint8_t kind = graph_.kind[visit.at];
+    return listFrom(start, edges, tooLong);
+  }
+
+private:
+  using End = TreeEnd;
+
+  // Every pipe node walks the same trees, so the ends beyond each step between two junctions of
+  // plain pipe are listed once, nearest first, and each walk merges those lists. Past `MemoLimit`
+  // entries the lists would outgrow the edges they save; the general search then serves the
+  // nodes left.
+  static constexpr size_t MemoLimit = size_t{1} << 22;
+
+  static bool isEnd(uint8_t kind) { return (kind & (CellGraph::PipeNode | CellGraph::OtherNode)) != 0; }
+
+  // A list of ends to merge, each at `shift` further than it says: `first` into `memo_` or `singles_`.
+  struct Part {
+    bool single;
+    uint32_t first;
+    uint32_t size;
+    uint32_t shift;
+  };
+
+  // Gathers the parts a walk from junction `v` over step `i` (to plain pipe) lists, in walking
+  // order: the ends beyond the steps on, shifted by step `i`; false when one cannot be listed.
+  bool gather(uint32_t v, const JunctionGraph::Step& step) {
+    for (uint32_t j = graph_.offset[step.to]; j < graph_.offset[step.to + 1]; ++j) {
+      const JunctionGraph::Step& next = graph_.steps[j];
+      if (next.to == v) continue;
+      const uint8_t kind = graph_.kind[next.to];
       if (kind == CellGraph::Pipe) {
-        for (uint32_t i = graph_.offset[visit.at + 1]; i > graph_.offset[visit.at]; --i) {
-          const JunctionGraph::Step& step = graph_.steps[i - 1];
-          if (step.to != visit.from) open_.push_back({step.to, visit.at, visit.distance + step.length});
-        }
-        continue;
+        if (!listed(j)) return false;
+        parts_.push_back({false, memoBegin_[j], memoSize_[j], step.length});
+      } else if (isEnd(kind)) {
+        parts_.push_back({true, static_cast<uint32_t>(singles_.size()), 1, 0});
+        singles_.push_back({next.to, step.length + next.length});
       }
-      if ((kind & (CellGraph::PipeNode | CellGraph::OtherNode)) == 0 || visit.at == start) continue;
-      // An end reached again counts only when nearer; the first reach is earlier in order.
-      if (seen_[visit.at] == search_) {
-        if (visit.distance >= reached_[at_[visit.at]].distance) continue;
-        reached_[at_[visit.at]].node = FluidNode::NoNode;
-      }
-      seen_[visit.at] = search_;
-      at_[visit.at] = static_cast<uint32_t>(reached_.size());
-      reached_.push_back({graph_.node[visit.at], visit.distance});
-      farthest = std::max(farthest, visit.distance);
-    }
-    tooLong = tooLong || farthest >= 0xFFFF;
-    if (farthest <= reached_.size() * 4 + 64) {
-      count_.assign(size_t{farthest} + 2, 0);
-      for (const Reached& r : reached_) count_[r.distance + 1] += r.node != FluidNode::NoNode ? 1 : 0;
-      for (size_t d = 1; d < count_.size(); ++d) count_[d] += count_[d - 1];
-      const size_t first = edges.size();
-      edges.resize(first + count_.back());
-      for (const Reached& r : reached_) {
-        if (r.node != FluidNode::NoNode) edges[first + count_[r.distance]++] = {r.node, static_cast<uint16_t>(std::min<uint32_t>(r.distance, 0xFFFF))};
-      }
-    } else {
-      std::erase_if(reached_, [](const Reached& r) { return r.node == FluidNode::NoNode; });
-      std::stable_sort(reached_.begin(), reached_.end(), [](const Reached& a, const Reached& b) { return a.distance < b.distance; });
-      for (const Reached& r : reached_) edges.push_back({r.node, static_cast<uint16_t>(std::min<uint32_t>(r.distance, 0xFFFF))});
     }
     return true;
   }
 
-private:
-  struct Visit {
-    uint32_t at;
-    uint32_t from;
-    uint32_t distance;
-  };
-  struct Reached {
-    uint16_t node;  // none once reached again nearer
-    uint32_t distance;
-  };
+  // The parts from `from` on as one list, nearest first; on equal distances an earlier part first,
+  // so the order is the walk's order where the distances tie, as a stable sort of the walk's list
+  // would give. Merged a part at a time: a walk joins few of them.
+  std::span<const End> merge(size_t from) {
+    // The buffers only grow: their first `count` entries hold the list.
+    size_t count = 0;
+    auto room = [](std::vector<End>& buffer, size_t size) {
+      if (buffer.size() < size) buffer.resize(std::max(size, buffer.size() * 2));
+    };
+    for (size_t p = from; p < parts_.size(); ++p) {
+      const Part& part = parts_[p];
+      const End* b = (part.single ? singles_.data() : memo_.data()) + part.first;
+      const End* const bEnd = b + part.size;
+      // A single end (a node beside a junction, most often) goes in by a search; an earlier part
+      // goes first on equal distances.
+      if (part.size == 1 && count != 0) {
+        room(merged_, count + 1);
+        const End single = {b->at, b->distance + part.shift};
+        End* const first = merged_.data();
+        End* const at = std::upper_bound(first, first + count, single.distance,
+                                         [](uint32_t distance, const End& end) { return distance < end.distance; });
+        std::copy_backward(at, first + count, first + count + 1);
+        *at = single;
+        ++count;
+        continue;
+      }
+      room(spare_, count + part.size);
+      End* out = spare_.data();
+      if (count <= 1) {
+        const End* at = std::lower_bound(b, bEnd, count == 0 ? std::numeric_limits<uint32_t>::max() : merged_[0].distance,
+                                         [&](const End& end, uint32_t distance) { return end.distance + part.shift < distance; });
+        for (const End* e = b; e != at; ++e) *out++ = {e->at, e->distance + part.shift};
+        if (count != 0) *out++ = merged_[0];
+        for (const End* e = at; e != bEnd; ++e) *out++ = {e->at, e->distance + part.shift};
+      } else {
+        const End* a = merged_.data();
+        const End* const aEnd = a + count;
+        while (a != aEnd && b != bEnd) {
+          const End y = {b->at, b->distance + part.shift};
+          const bool later = y.distance < a->distance;
+          *out++ = later ? y : *a;
+          b += later ? 1 : 0;
+          a += later ? 0 : 1;
+        }
+        out = std::copy(a, aEnd, out);
+        for (; b != bEnd; ++b) *out++ = {b->at, b->distance + part.shift};
+      }
+      count += part.size;
+      merged_.swap(spare_);
+    }
+    return {merged_.data(), count};
+  }
+
+  // The edges from the lists; false when they would grow past `MemoLimit`.
+  bool listFrom(uint32_t start, std::vector<FluidEdge>& edges, bool& tooLong) {
+    if (!memoUsable_) return false;
+    parts_.clear();
+    singles_.clear();
+    for (uint32_t i = graph_.offset[start]; i < graph_.offset[start + 1]; ++i) {
+      const JunctionGraph::Step& step = graph_.steps[i];
+      if (graph_.kind[step.to] == CellGraph::Pipe) {
+        if (!gather(start, step)) return false;
+      } else if (isEnd(graph_.kind[step.to])) {
+        parts_.push_back({true, static_cast<uint32_t>(singles_.size()), 1, 0});
+        singles_.push_back({step.to, step.length});
+      }
+    }
+    // The first reach of an end in this order is its nearest, and the first of those in the walk.
+    search_ += 1;
+    seen_[start] = search_;
+    uint32_t farthest = 0;
+    const std::span<const End> merged = merge(0);
+    edges.reserve(edges.size() + merged.size());
+    for (const End& end : merged) {
+      if (seen_[end.at] == search_) continue;
+      seen_[end.at] = search_;
+      edges.push_back({graph_.node[end.at], static_cast<uint16_t>(std::min<uint32_t>(end.distance, 0xFFFF))});
+      farthest = end.distance;
+    }
+    tooLong = tooLong || farthest >= 0xFFFF;
+    return true;
+  }
+
+  // Lists the ends beyond step `i`, which joins two junctions of plain pipe, nearest first, with
+  // their distances from the junction it leaves; the steps on beyond it first.
+  bool listed(uint32_t i) {
+    if (memoSize_[i] != NoCell) return true;
+    pending_.assign(1, i);
+    while (!pending_.empty()) {
+      const uint32_t s = pending_.back();
+      if (memoSize_[s] != NoCell) {
+        pending_.pop_back();
+        continue;
+      }
+      const uint32_t v = stepFrom_[s];
+      const uint32_t w = graph_.steps[s].to;
+      size_t size = 0;
+      bool ready = true;
+      for (uint32_t j = graph_.offset[w]; j < graph_.offset[w + 1]; ++j) {
+        const JunctionGraph::Step& next = graph_.steps[j];
+        if (next.to == v) continue;
+        const uint8_t kind = graph_.kind[next.to];
+        if (kind == CellGraph::Pipe) {
+          if (memoSize_[j] == NoCell) {
+            pending_.push_back(j);
+            ready = false;
+          } else {
+            size += memoSize_[j];
+          }
+        } else if (isEnd(kind)) {
+          size += 1;
+        }
+      }
+      if (!ready) continue;
+      pending_.pop_back();
+      if (memo_.size() + size > MemoLimit) {
+        memoUsable_ = false;
+        return false;
+      }
+      // The outer walk's parts stay as they are.
+      const size_t outerParts = parts_.size();
+      const size_t outerSingles = singles_.size();
+      gather(v, graph_.steps[s]);
+      const auto first = static_cast<uint32_t>(memo_.size());
+      const std::span<const End> list = merge(outerParts);
+      memo_.insert(memo_.end(), list.begin(), list.end());
+      memoBegin_[s] = first;
+      memoSize_[s] = static_cast<uint32_t>(size);
+      parts_.resize(outerParts);
+      singles_.resize(outerSingles);
+    }
+    return true;
+  }
 
   uint32_t stepsBetween(uint32_t v, uint32_t w) const {
     uint32_t n = 0;
@@ -603,10 +773,16 @@ private:
   const JunctionGraph& graph_;
   std::vector<uint32_t> tree_;  // per plain-pipe junction: a parent towards its tree's root
   std::vector<uint32_t> seen_;
-  std::vector<uint32_t> at_ = std::vector<uint32_t>(graph_.size(), 0);  // per end: its entry in `reached_`
-  std::vector<Visit> open_;
-  std::vector<Reached> reached_;
-  std::vector<uint32_t> count_;
+  std::vector<End>& memo_;
+  std::vector<uint32_t> memoBegin_;  // per step: its list in `memo_`
+  std::vector<uint32_t> memoSize_;   // per step: its list's length, none until listed
+  std::vector<uint32_t> stepFrom_;   // per step: the junction it leaves
+  std::vector<uint32_t> pending_;
+  std::vector<Part> parts_;
+  std::vector<End> singles_;
+  std::vector<End> merged_;
+  std::vector<End> spare_;
+  bool memoUsable_ = true;
   bool usable_ = true;
   uint32_t search_ = 0;
 };
@@ -769,14 +945,34 @@ void searchEdges(const std::vector<FluidNode>& nodes, uint16_t sink, std::vector
   }
 }
 
+// A shortest route from a sink back to a source.
+struct Route {
+  uint32_t distance;
+  uint16_t source;
+  uint16_t sink;
+  uint32_t first;  // into the chain of nodes
+  uint32_t length;
+};
+
 }  // namespace
+
+// The big buffers a rebuild fills, kept for the next: a grown network fills megabytes of them.
+struct FluidTransportLogic::GraphScratch {
+  std::vector<TreeEnd> treeEnds;
+  std::vector<Route> routes;
+  std::vector<uint16_t> chain;
+  std::vector<uint32_t> order;
+};
 
 void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
   if (index >= networkCount) return;
+  if (scratch_ == nullptr) scratch_ = std::make_shared<GraphScratch>();
   FluidNetwork& network = networks[index];
   network.nodes.clear();
   network.paths.clear();
   CellGraph cells(*grid_, *this, cellOf_);
+  // Merged networks list cells twice: at most twice the room needed.
+  cells.reserve(network.pipes.size() + 64);
   std::vector<uint32_t> nodeCell;
   auto addNode = [&](uint32_t c, const TransportTile& cell) {
     if (cells.node[c] != FluidNode::NoNode || network.nodes.size() >= FluidNode::NoNode) return;
@@ -817,16 +1013,15 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
   bool longEdge = false;
   {
     EdgeSearch search(graph);
-    TreeEdgeSearch trees(graph);
+    TreeEdgeSearch trees(graph, scratch_->treeEnds);
     std::vector<FluidEdge> found;
     for (size_t v = 0; v < count; ++v) {
       const bool pipeNode = transport::isPipeSimple(network.nodes[v].type);
+      // The tree walk writes nothing when it declines.
+      if (pipeNode && trees.run(nodeVertex[v], network.nodes[v].edges, longEdge)) continue;
       found.clear();
-      if (!pipeNode || !trees.run(nodeVertex[v], found, longEdge)) {
-        found.clear();
-        const uint8_t ends = pipeNode ? CellGraph::PipeNode | CellGraph::OtherNode : CellGraph::PipeNode;
-        longEdge = search.run(nodeVertex[v], ends, found) || longEdge;
-      }
+      const uint8_t ends = pipeNode ? CellGraph::PipeNode | CellGraph::OtherNode : CellGraph::PipeNode;
+      longEdge = search.run(nodeVertex[v], ends, found) || longEdge;
       network.nodes[v].edges.assign(found.begin(), found.end());
     }
   }
@@ -845,15 +1040,10 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
       isSource[i] = 1;
     }
   }
-  struct Route {
-    uint32_t distance;
-    uint16_t source;
-    uint16_t sink;
-    uint32_t first;  // into `chain`
-    uint32_t length;
-  };
-  std::vector<Route> routes;
-  std::vector<uint16_t> chain;
+  std::vector<Route>& routes = scratch_->routes;
+  std::vector<uint16_t>& chain = scratch_->chain;
+  routes.clear();
+  chain.clear();
   if (!sourceNodes.empty()) {
     SinkSearch walk(graph, network.nodes, nodeVertex);
     const std::vector<uint32_t>& distance = walk.distance;
@@ -887,7 +1077,8 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
   }
 
   // 4. Nearest first.
-  std::vector<uint32_t> order(routes.size());
+  std::vector<uint32_t>& order = scratch_->order;
+  order.resize(routes.size());
   uint32_t farthest = 0;
   for (const Route& route : routes) farthest = std::max(farthest, route.distance);
   if (farthest <= routes.size() * 4 + 1024) {
@@ -899,14 +1090,11 @@ void FluidTransportLogic::calculateNetworkPaths(uint16_t index) {
     for (uint32_t r = 0; r < routes.size(); ++r) order[r] = r;
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return routes[a].distance < routes[b].distance; });
   }
-  network.paths.resize(routes.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    const Route& route = routes[order[i]];
-    FluidPath& path = network.paths[i];
-    path.source = entityOf[route.source];
-    path.sink = entityOf[route.sink];
-    path.distance = route.distance;
-    path.nodes.assign(chain.begin() + route.first, chain.begin() + route.first + route.length);
+  network.paths.reserve(routes.size());
+  for (const uint32_t r : order) {
+    const Route& route = routes[r];
+    const uint16_t* nodes = chain.data() + route.first;
+    network.paths.push_back({entityOf[route.source], entityOf[route.sink], {nodes, nodes + route.length}, route.distance});
   }
 
   // 5. Ports.

@@ -139,6 +139,8 @@ private:
 
   std::shared_ptr<TransportSystem> grid_;
   std::vector<uint32_t> cellOf_;  // per grid cell: its number in the flow graph being built
+  struct GraphScratch;
+  std::shared_ptr<GraphScratch> scratch_;  // buffers of the last rebuild, for the next
   static constexpr uint64_t NotStarted = ~uint64_t{0};
   uint64_t flowedEpoch_ = NotStarted;  // the flow period this logic last flowed in
   bool reportedFull_ = false;
