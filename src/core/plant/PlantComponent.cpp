@@ -23,13 +23,15 @@ PlantComponent::PlantComponent(const PlantComponent& other)
       revives(other.revives),
       growthRate(other.growthRate),
       dropPosition(other.dropPosition),
-      fluids(other.fluids) {
+      fluids(other.fluids),
+      changeSlot_(PlantChanges::acquire()) {
   stages.reserve(other.stages.size());
   for (const PlantStagePtr& stage : other.stages) stages.push_back(stage ? stage->clone() : nullptr);
 }
 
 PlantComponent::~PlantComponent() {
   for (PlantSystem* system : systems_) system->forget(*this);
+  PlantChanges::release(changeSlot_);
 }
 
 void PlantComponent::setStage(int16_t index) {
@@ -39,6 +41,8 @@ void PlantComponent::setStage(int16_t index) {
   }
   Entity* owner = EntityManager::instance().get(entity);
   if (owner == nullptr) throw std::out_of_range("setStage: the plant's entity " + std::to_string(entity) + " is not live");
+  // Before exit and enter, which may throw halfway.
+  touched();
   // Held here: the hooks and listeners below may change the stage list.
   if (index != stageIndex) {
     if (PlantStagePtr current = stagePtr()) current->exit(*owner, *this);
@@ -111,7 +115,13 @@ void PlantComponent::deserialize(ReadStream& in) {
   life = savedLife;
   stageIndex = savedIndex;
   growthRate = savedRate;
+  touched();
   stages[static_cast<size_t>(stageIndex)]->deserialize(in);
+}
+
+void PlantComponent::patch(const Component& oldPrototype, const Component& newPrototype) {
+  ComponentKind::patch(oldPrototype, newPrototype);
+  touched();
 }
 
 }  // namespace torvo
