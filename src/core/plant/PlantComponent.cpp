@@ -15,6 +15,7 @@ namespace torvo {
 
 PlantComponent::PlantComponent(const PlantComponent& other)
     : ComponentKind(other),
+      changeSlot_(PlantChanges::acquire()),
       stageIndex(other.stageIndex),
       area(other.area),
       variations(other.variations),
@@ -23,8 +24,7 @@ PlantComponent::PlantComponent(const PlantComponent& other)
       revives(other.revives),
       growthRate(other.growthRate),
       dropPosition(other.dropPosition),
-      fluids(other.fluids),
-      changeSlot_(PlantChanges::acquire()) {
+      fluids(other.fluids) {
   stages.reserve(other.stages.size());
   for (const PlantStagePtr& stage : other.stages) stages.push_back(stage ? stage->clone() : nullptr);
 }

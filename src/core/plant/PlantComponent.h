@@ -72,6 +72,12 @@ struct PlantComponent : ComponentKind<PlantComponent, Saved::Yes> {
   void deserialize(ReadStream& in) override;
 
   uint32_t entity = 0;
+
+private:
+  // Beside what a stage change reads anyway: the plant systems read it after each.
+  uint32_t changeSlot_;  // this plant's count in PlantChanges
+
+public:
   std::vector<PlantStagePtr> stages;
   int16_t stageIndex = 0;
   Vector area;
@@ -88,7 +94,6 @@ struct PlantComponent : ComponentKind<PlantComponent, Saved::Yes> {
 private:
   friend class PlantSystem;
   std::vector<PlantSystem*> systems_;  // the systems that list this plant
-  uint32_t changeSlot_;                // this plant's count in PlantChanges
 };
 
 }  // namespace torvo

@@ -77,12 +77,14 @@ void PlantSystem::update(FrameTime time) {
   }
   // By index, the length read again each step: stage changes reach scripts, which may add and
   // remove plants meanwhile (a plant deleted meanwhile leaves a null entry behind).
-  constexpr size_t Ahead = 24;  // timers fetched ahead of the walk: each lies in its own stage
+  // Each timer lies in its own stage: one cache miss per growing plant, asked for some entries
+  // before the walk gets there (a hint only).
+  constexpr size_t Ahead = 24;
   for (size_t i = 0; i < plants.size(); ++i) {
     PlantComponent* plant = plants[i];
     if (plant == nullptr) continue;
     if (growth_.size() != plants.size()) growth_.resize(plants.size());
-    if (i + Ahead < growth_.size()) __builtin_prefetch(growth_[i + Ahead].timer, 1);
+    if (i + Ahead < growth_.size()) __builtin_prefetch(growth_[i + Ahead].timer, 1, 3);
     Growth& growth = growth_[i];
     if (!current(growth, plant)) take(growth, *plant);
     switch (growth.kind) {
