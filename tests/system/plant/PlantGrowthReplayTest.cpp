@@ -1,8 +1,8 @@
 // A seeded garden grown through many updates, compared with a digest taken from the plant system
 // before its walk kept per-plant growth records. The digest covers every stage change the scripts
-// can hear (onHarvestable: entity, stage, region, variant, revives, in order) and the save records
-// of every plant at regular points, so any change in the order of stage changes, in the random
-// draws (durations, variants) or in the timers' float arithmetic shows up.
+// can hear (onHarvestable: entity, stage, region name, variant, revives, in order) and the save
+// records of every plant at regular points, so any change in the order of stage changes, in the
+// random draws (durations, variants) or in the timers' float arithmetic shows up.
 //
 // Scripts meddle between and during the updates the way game code does: a listener sets other
 // plants' stages, the scripts write growth rates, stage indices and next stages from Lua, plants
@@ -13,6 +13,7 @@
 #include "base/LuaState.h"
 #include "base/math/Random.h"
 #include "base/stream/DataStream.h"
+#include "core/image/Atlases.h"
 #include "core/plant/PlantComponent.h"
 #include "core/render/RenderComponent.h"
 #include "core/render/TransformComponent.h"
@@ -81,7 +82,7 @@ protected:
     plant.onHarvestable.listen([this](uint32_t id, const PlantStagePtr& stage) {
       const PlantComponent& heard = manager().get(id)->get<PlantComponent>();
       log += std::to_string(step) + ":" + std::to_string(id) + " " + stage->atlasKey + " s" +
-             std::to_string(heard.stageIndex) + " a" + std::to_string(stage->atlas) + " v" +
+             std::to_string(heard.stageIndex) + " " + toString(atlases::getRegion(stage->atlas).key) + " v" +
              std::to_string(heard.variant) + " r" + std::to_string(heard.revives) + "\n";
       meddle(id);
       return true;
@@ -184,8 +185,8 @@ TEST_F(PlantGrowthReplay, SeededGardenGrowsAsBefore) {
 
   // Taken from the plant system as it walked every plant through its stage objects.
   EXPECT_EQ(heard, 21058);
-  EXPECT_EQ(log.size(), 582950u);
-  EXPECT_EQ(digest(log), 5380961501909332475ull);
+  EXPECT_EQ(log.size(), 1158513u);
+  EXPECT_EQ(digest(log), 13618042743027392784ull);
 }
 
 }  // namespace
