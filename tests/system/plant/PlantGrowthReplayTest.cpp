@@ -20,6 +20,7 @@
 #include "support/LuaRun.h"
 #include "system/plant/PlantSystem.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -132,16 +133,24 @@ protected:
     luaState().set("p", &plant);
     switch (at % 7) {
       case 0: lua("p.growthRate = p.growthRate * 1.5 + 0.25"); break;
-      case 1: lua("if #p.stages > 1 then p.stageIndex = (p.stageIndex + 1) % #p.stages end"); break;
+      // A plant of one stage is left on no stage at all, which does nothing until it is set again.
+      case 1: lua("p.stageIndex = p.stageIndex == 0 and 1 or 0"); break;
       case 2: lua("local s = p.stage if s then s.nextStage = s.nextStage < 0 and 0 or -1 end"); break;
       case 3: system->harvest(entity, plant, PlantHarvestTypes::Manual, FluidType::None); break;
       case 4: {
-        // Loaded over a plant the system lists: the stage index and timer change without an enter.
+        // The record of the same kind of plant eight places on, loaded over this one while the
+        // system lists it: stage index, growth rate and timer change without an enter.
+        const size_t at = static_cast<size_t>(std::find(garden.begin(), garden.end(), entity->id) - garden.begin());
+        Entity* source = at + 8 < garden.size() ? manager().get(garden[at + 8]) : nullptr;
+        if (source == nullptr) break;
         WriteStream out;
-        plant.serialize(out);
-        plant.setStage(0);
+        source->get<PlantComponent>().serialize(out);
         ReadStream in(out.data(), out.size());
-        plant.deserialize(in);
+        try {
+          plant.deserialize(in);
+        } catch (const std::exception& error) {
+          log += std::string("not loaded: ") + error.what() + "\n";
+        }
         break;
       }
       case 5: system->remove(*entity); break;
@@ -184,9 +193,9 @@ TEST_F(PlantGrowthReplay, SeededGardenGrowsAsBefore) {
   log += "next draw " + std::to_string(Generator::instance().getRaw());
 
   // Taken from the plant system as it walked every plant through its stage objects.
-  EXPECT_EQ(heard, 21058);
-  EXPECT_EQ(log.size(), 1158513u);
-  EXPECT_EQ(digest(log), 13618042743027392784ull);
+  EXPECT_EQ(heard, 21587);
+  EXPECT_EQ(log.size(), 1190823u);
+  EXPECT_EQ(digest(log), 6335710765730439444ull);
 }
 
 }  // namespace
