@@ -138,10 +138,13 @@ protected:
       case 2: lua("local s = p.stage if s then s.nextStage = s.nextStage < 0 and 0 or -1 end"); break;
       case 3: system->harvest(entity, plant, PlantHarvestTypes::Manual, FluidType::None); break;
       case 4: {
-        // The record of the same kind of plant eight places on, loaded over this one while the
+        // The record of a live plant of the same kind further on, loaded over this one while the
         // system lists it: stage index, growth rate and timer change without an enter.
         const size_t at = static_cast<size_t>(std::find(garden.begin(), garden.end(), entity->id) - garden.begin());
-        Entity* source = at + 8 < garden.size() ? manager().get(garden[at + 8]) : nullptr;
+        Entity* source = nullptr;
+        for (size_t other = at + 8; source == nullptr && other < garden.size(); other += 8) {
+          source = manager().get(garden[other]);
+        }
         if (source == nullptr) break;
         WriteStream out;
         source->get<PlantComponent>().serialize(out);
@@ -194,8 +197,8 @@ TEST_F(PlantGrowthReplay, SeededGardenGrowsAsBefore) {
 
   // Taken from the plant system as it walked every plant through its stage objects.
   EXPECT_EQ(heard, 21587);
-  EXPECT_EQ(log.size(), 1190823u);
-  EXPECT_EQ(digest(log), 6335710765730439444ull);
+  EXPECT_EQ(log.size(), 1190799u);
+  EXPECT_EQ(digest(log), 5620532582882634179ull);
 }
 
 }  // namespace
