@@ -15,6 +15,7 @@ namespace torvo {
 
 PlantComponent::PlantComponent(const PlantComponent& other)
     : ComponentKind(other),
+      changeSlot_(PlantChanges::acquire()),
       stageIndex(other.stageIndex),
       area(other.area),
       variations(other.variations),
@@ -30,6 +31,7 @@ PlantComponent::PlantComponent(const PlantComponent& other)
 
 PlantComponent::~PlantComponent() {
   for (PlantSystem* system : systems_) system->forget(*this);
+  PlantChanges::release(changeSlot_);
 }
 
 void PlantComponent::setStage(int16_t index) {
@@ -39,6 +41,8 @@ void PlantComponent::setStage(int16_t index) {
   }
   Entity* owner = EntityManager::instance().get(entity);
   if (owner == nullptr) throw std::out_of_range("setStage: the plant's entity " + std::to_string(entity) + " is not live");
+  // Before exit and enter, which may throw halfway.
+  touched();
   // Held here: the hooks and listeners below may change the stage list.
   if (index != stageIndex) {
     if (PlantStagePtr current = stagePtr()) current->exit(*owner, *this);
@@ -111,7 +115,13 @@ void PlantComponent::deserialize(ReadStream& in) {
   life = savedLife;
   stageIndex = savedIndex;
   growthRate = savedRate;
+  touched();
   stages[static_cast<size_t>(stageIndex)]->deserialize(in);
+}
+
+void PlantComponent::patch(const Component& oldPrototype, const Component& newPrototype) {
+  ComponentKind::patch(oldPrototype, newPrototype);
+  touched();
 }
 
 }  // namespace torvo

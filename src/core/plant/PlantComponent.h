@@ -8,6 +8,7 @@
 #include "base/math/Vector.h"
 #include "base/time/Time.h"
 #include "core/Component.h"
+#include "core/plant/PlantChanges.h"
 #include "core/plant/PlantStage.h"
 
 #include <cstdint>
@@ -32,7 +33,7 @@ struct PlantComponent : ComponentKind<PlantComponent, Saved::Yes> {
                       &PlantComponent::growthRate, &PlantComponent::dropPosition, &PlantComponent::fluids};
   }
 
-  PlantComponent() = default;
+  PlantComponent() : changeSlot_(PlantChanges::acquire()) {}
   // Clones every stage; the events start without listeners and the entity is set by the init hook.
   PlantComponent(const PlantComponent& other);
   PlantComponent& operator=(const PlantComponent&) = delete;
@@ -57,7 +58,13 @@ struct PlantComponent : ComponentKind<PlantComponent, Saved::Yes> {
   // variations only).
   void refreshVariant();
 
+  // Code that writes stageIndex, stages or growthRate, or a stage's nextStage, of a plant a plant
+  // system lists says so here: the system keeps its own record of what the plant's update does.
+  // setStage, loading a record and the scripts' writes say so themselves.
+  void touched() const { PlantChanges::touch(changeSlot_); }
+
   void create(Entity& entity) override;
+  void patch(const Component& oldPrototype, const Component& newPrototype) override;
   void releaseScripts(lua_State* L) override;
   // 8 bytes (variant, life, stageIndex, growthRate) and the current stage's state. A saved stage
   // index that names no stage fails the record: logged, and the plant keeps its state.
@@ -65,6 +72,12 @@ struct PlantComponent : ComponentKind<PlantComponent, Saved::Yes> {
   void deserialize(ReadStream& in) override;
 
   uint32_t entity = 0;
+
+private:
+  // Beside what a stage change reads anyway: the plant systems read it after each.
+  uint32_t changeSlot_;  // this plant's count in PlantChanges
+
+public:
   std::vector<PlantStagePtr> stages;
   int16_t stageIndex = 0;
   Vector area;

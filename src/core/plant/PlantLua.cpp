@@ -4,6 +4,7 @@
 #include "base/EventLua.h"
 #include "core/ComponentLua.h"
 #include "core/Entity.h"
+#include "core/plant/PlantChanges.h"
 #include "core/plant/PlantComponent.h"
 #include "core/plant/PlantStage.h"
 #include "scripting/LuaApi.h"
@@ -146,7 +147,13 @@ void lua_expose_usertypes_PlantStage(binding::StateView state) {
       .fn("grow", [](PlantStage& stage) { stage.grow(); })
       .field("atlasKey", &PlantStage::atlasKey)
       .field("atlas", &PlantStage::atlas)
-      .field("nextStage", &PlantStage::nextStage)
+      // The plant systems' records of what each plant's update does follow a stage's way on.
+      .property(
+          "nextStage", [](const PlantStage& stage) { return stage.nextStage; },
+          [](PlantStage& stage, int16_t next) {
+            stage.nextStage = next;
+            PlantChanges::touchAll();
+          })
       .field("harvests", &PlantStage::harvests)
       .field("revives", &PlantStage::revives);
   state.usertype<PlantStageTimer>("PlantStageTimer")
@@ -167,14 +174,35 @@ void lua_expose_usertypes_PlantStage(binding::StateView state) {
   registerEvent<uint32_t, PlantStagePtr>(state, "EventPlantHarvestable");
   registerEvent<uint32_t, PlantStagePtr, PlantHarvest>(state, "EventPlantHarvest");
   componentType<PlantComponent>(state, "PlantComponent")
-      .field("stages", &PlantComponent::stages)
-      .field("stageIndex", &PlantComponent::stageIndex)
+      // These three decide what the plant's update does, which the plant systems keep a record of.
+      // The list is handed out by reference, so reading it counts as a change too.
+      .property(
+          "stages",
+          [](PlantComponent& plant) -> std::vector<PlantStagePtr>& {
+            plant.touched();
+            return plant.stages;
+          },
+          [](PlantComponent& plant, const std::vector<PlantStagePtr>& stages) {
+            plant.stages = stages;
+            plant.touched();
+          })
+      .property(
+          "stageIndex", [](const PlantComponent& plant) { return plant.stageIndex; },
+          [](PlantComponent& plant, int16_t index) {
+            plant.stageIndex = index;
+            plant.touched();
+          })
       .field("area", &PlantComponent::area)
       .field("variations", &PlantComponent::variations)
       .field("variant", &PlantComponent::variant)
       .field("life", &PlantComponent::life)
       .field("revives", &PlantComponent::revives)
-      .field("growthRate", &PlantComponent::growthRate)
+      .property(
+          "growthRate", [](const PlantComponent& plant) { return plant.growthRate; },
+          [](PlantComponent& plant, float rate) {
+            plant.growthRate = rate;
+            plant.touched();
+          })
       .field("dropPosition", &PlantComponent::dropPosition)
       .field("fluids", &PlantComponent::fluids)
       .field("onHarvestable", &PlantComponent::onHarvestable)

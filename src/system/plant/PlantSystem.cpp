@@ -3,6 +3,7 @@
 #include "base/log/Log.h"
 #include "core/Entity.h"
 #include "core/EntityManager.h"
+#include "core/plant/PlantChanges.h"
 #include "core/plant/PlantComponent.h"
 #include "core/render/TransformComponent.h"
 #include "profiler/Profiler.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace torvo {
 
@@ -38,6 +40,7 @@ PlantSystem::~PlantSystem() {
 void PlantSystem::add(Entity& entity) {
   auto& plant = entity.get<PlantComponent>();
   plant.initialize();
+  if (growth_.size() == plants.size()) growth_.emplace_back();
   plants.push_back(&plant);
   if (std::find(plant.systems_.begin(), plant.systems_.end(), this) == plant.systems_.end()) plant.systems_.push_back(this);
 }
@@ -46,6 +49,7 @@ void PlantSystem::remove(Entity& entity) {
   auto& plant = entity.get<PlantComponent>();
   auto found = std::find(plants.begin(), plants.end(), &plant);
   if (found == plants.end()) return;
+  if (growth_.size() == plants.size()) growth_.erase(growth_.begin() + (found - plants.begin()));
   plants.erase(found);
   if (std::find(plants.begin(), plants.end(), &plant) == plants.end()) std::erase(plant.systems_, this);
 }
@@ -56,20 +60,91 @@ void PlantSystem::forget(const PlantComponent& plant) {
 
 void PlantSystem::update(FrameTime time) {
   profiler::Zone zone("PlantSystem::update");
-  std::erase(plants, nullptr);
+  // The records move with their entries; entries that code outside changed are taken anew.
+  if (growth_.size() == plants.size()) {
+    size_t kept = 0;
+    for (size_t i = 0; i < plants.size(); ++i) {
+      if (plants[i] == nullptr) continue;
+      plants[kept] = plants[i];
+      if (kept != i) growth_[kept] = std::move(growth_[i]);
+      ++kept;
+    }
+    plants.resize(kept);
+    growth_.resize(kept);
+  } else {
+    std::erase(plants, nullptr);
+    growth_.assign(plants.size(), Growth{});
+  }
   // By index, the length read again each step: stage changes reach scripts, which may add and
   // remove plants meanwhile (a plant deleted meanwhile leaves a null entry behind).
+  // Each timer lies in its own stage: one cache miss per growing plant, asked for some entries
+  // before the walk gets there (a hint only).
+  constexpr size_t Ahead = 24;
   for (size_t i = 0; i < plants.size(); ++i) {
     PlantComponent* plant = plants[i];
     if (plant == nullptr) continue;
-    try {
-      plant->update(time);
-    } catch (const std::exception& error) {
-      const Entity* entity = EntityManager::instance().get(plant->entity);
-      LOG_WARN << "Growing " << (entity != nullptr ? toString(*entity) : "plant " + std::to_string(plant->entity))
-               << " failed: " << error.what();
+    if (growth_.size() != plants.size()) growth_.resize(plants.size());
+    if (i + Ahead < growth_.size()) __builtin_prefetch(growth_[i + Ahead].timer, 1, 3);
+    Growth& growth = growth_[i];
+    if (!current(growth, plant)) take(growth, *plant);
+    switch (growth.kind) {
+      case Growth::Idle: break;
+      case Growth::Counting: {
+        // PlantStageTimer::update, with what it asks of the plant taken from the record.
+        Timer& timer = *growth.timer;
+        if (timer.expired() || timer.update(growth.rate * time.milliseconds)) grow(*plant, growth.next);
+        break;
+      }
+      case Growth::Other:
+        try {
+          plant->update(time);
+        } catch (const std::exception& error) {
+          warn(*plant, error);
+        }
+        break;
     }
   }
+}
+
+bool PlantSystem::current(const Growth& growth, const PlantComponent* plant) const {
+  return growth.plant == plant && growth.count == PlantChanges::count(growth.slot) && growth.epoch == PlantChanges::epoch();
+}
+
+void PlantSystem::take(Growth& growth, PlantComponent& plant) {
+  growth.plant = &plant;
+  growth.slot = plant.changeSlot_;
+  growth.count = PlantChanges::count(growth.slot);
+  growth.epoch = PlantChanges::epoch();
+  growth.timer = nullptr;
+  growth.stage = nullptr;
+  PlantStage* stage = plant.stage();
+  if (stage == nullptr || typeid(*stage) == typeid(PlantStage) || typeid(*stage) == typeid(PlantStageAxis)) {
+    growth.kind = Growth::Idle;
+  } else if (typeid(*stage) != typeid(PlantStageTimer)) {
+    growth.kind = Growth::Other;  // a kind of stage this record does not know
+  } else if (!stage->canGrow() || !plant.hasStage(stage->nextStage)) {
+    growth.kind = Growth::Idle;  // the timer neither counts nor moves the plant on
+  } else {
+    growth.kind = Growth::Counting;
+    growth.stage = plant.stagePtr();
+    growth.timer = &static_cast<PlantStageTimer&>(*stage).timer;
+    growth.rate = plant.growthRate;
+    growth.next = stage->nextStage;
+  }
+}
+
+void PlantSystem::grow(PlantComponent& plant, int16_t next) {
+  try {
+    plant.setStage(next);
+  } catch (const std::exception& error) {
+    warn(plant, error);
+  }
+}
+
+void PlantSystem::warn(const PlantComponent& plant, const std::exception& error) {
+  const Entity* entity = EntityManager::instance().get(plant.entity);
+  LOG_WARN << "Growing " << (entity != nullptr ? toString(*entity) : "plant " + std::to_string(plant.entity))
+           << " failed: " << error.what();
 }
 
 bool PlantSystem::harvest(Entity* entity, PlantComponent& plant, PlantHarvestTypes type, FluidType fluid) {

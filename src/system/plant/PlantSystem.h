@@ -9,10 +9,12 @@
 // next update instead of being followed into freed memory.
 
 #include "base/time/Time.h"
+#include "base/time/Timer.h"
 #include "binding/Binding.h"
 #include "core/plant/PlantStage.h"
 
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 namespace torvo {
@@ -52,7 +54,32 @@ public:
   binding::Object architect;
 
 private:
+  // What the update of one entry of `plants` does, read from the plant when it changed (see
+  // PlantChanges). The walk then reads these records in order and the timers of growing plants,
+  // and goes to the plant itself only when its timer runs out: following every plant to its stage
+  // list and stage costs a cache miss each, which made the walk grow faster than the garden.
+  struct Growth {
+    enum Kind : uint8_t { Idle, Counting, Other };
+
+    PlantComponent* plant = nullptr;  // the plant the record was taken from; null: none yet
+    Timer* timer = nullptr;           // Counting: the current stage's timer
+    float rate = 0;                   // Counting: the plant's growth rate
+    uint32_t slot = 0;                // the plant's PlantChanges slot, and its count and the epoch
+    uint32_t count = 0;               //   when the record was taken
+    uint32_t epoch = 0;
+    int16_t next = 0;                 // Counting: the stage the timer leads to
+    Kind kind = Idle;                 // Idle: the update does nothing; Other: the stage's own update
+    PlantStagePtr stage;              // Counting: keeps the timer alive whatever happens to the plant
+  };
+
+  // Whether the record of entry i still says what the plant's update does.
+  bool current(const Growth& growth, const PlantComponent* plant) const;
+  void take(Growth& growth, PlantComponent& plant);
+  void grow(PlantComponent& plant, int16_t next);
+  void warn(const PlantComponent& plant, const std::exception& error);
   void dropLoot(Entity& entity, const PlantComponent& plant, const std::string& loot);
+
+  std::vector<Growth> growth_;  // by entry of `plants` while both have the same length
 };
 
 }  // namespace torvo

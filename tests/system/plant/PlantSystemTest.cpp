@@ -1,6 +1,7 @@
 #include "../../core/EntityFixture.h"
 
 #include "base/LuaState.h"
+#include "base/stream/DataStream.h"
 #include "core/LuaComponent.h"
 #include "core/plant/PlantComponent.h"
 #include "core/render/RenderComponent.h"
@@ -155,6 +156,35 @@ TEST_F(PlantSystems, AddUpdateAndRemove) {
   luaState().set("e", &bare);
   lua("sys = PlantSystem.new()");
   EXPECT_TRUE(lua("sys:add(e)").starts_with("error: phmap at(): lookup non-existent key"));
+}
+
+// Loading a record changes the stage and growth rate of a plant the system already walks, without
+// an enter: the next update counts the loaded stage's timer at the loaded rate.
+TEST_F(PlantSystems, AListedPlantFollowsALoadedRecord) {
+  const auto stages = [] {
+    return std::vector<PlantStagePtr>{
+        std::make_shared<PlantStageTimer>("a", IntRange{1000, 1001}, 1, 0, std::vector<PlantHarvest>{}),
+        std::make_shared<PlantStageTimer>("b", IntRange{1000, 1001}, 0, 0, std::vector<PlantHarvest>{})};
+  };
+  Entity& saved = plant(stages(), 1);
+  auto& source = saved.get<PlantComponent>();
+  source.growthRate = 2.0f;
+  static_cast<PlantStageTimer&>(*source.stages[1]).timer.reset(100);
+  WriteStream record;
+  source.serialize(record);
+
+  Entity& listed = plant(stages());
+  auto& target = listed.get<PlantComponent>();
+  PlantSystem& plants = system();
+  plants.add(listed);
+  plants.update(Step);
+  const auto& first = static_cast<PlantStageTimer&>(*target.stages[0]).timer;
+  const float before = first.remaining();
+  ReadStream in(record.data(), record.size());
+  target.deserialize(in);
+  plants.update(Step);
+  EXPECT_EQ(static_cast<PlantStageTimer&>(*target.stages[1]).timer.remaining(), 100.0f - 2 * 16.0f);
+  EXPECT_EQ(first.remaining(), before);
 }
 
 TEST_F(PlantSystems, FreedPlantsAndFailingUpdatesDoNotStopTheWalk) {
