@@ -218,14 +218,45 @@ struct FunctionData {
   ~FunctionData();
 
   std::vector<Overload> overloads;
+  // For a set of one signature: the closure function that calls it directly (callSingle).
+  lua_CFunction single = nullptr;
 };
 using FunctionPtr = std::unique_ptr<FunctionData>;
+
+// Raises the error of arguments that fit no signature.
+int raiseNoMatch(lua_State* L);
+// Inside a catch block: pushes the Lua error value for the exception being handled (through the
+// state's exception handler for other than binding errors). False for LuaJIT's own unwinding,
+// which the caller must let pass by rethrowing.
+bool pushCaughtException(lua_State* L);
+
+// The closure of a set whose only signature is F (upvalue 1 holds the set): what `invoke` does for
+// such a set, with the call known at compile time rather than reached through the overload list.
+// Scripts call most bound functions and methods this way, thousands of times a frame.
+template <class F>
+int callSingle(lua_State* L) {
+  void* target = (*static_cast<FunctionData**>(lua_touserdata(L, lua_upvalueindex(1))))->overloads[0].target;
+  // The Lua error is raised after the handler has finished: nothing of the C++ exception is alive
+  // while Lua unwinds.
+  bool caught = false;
+  {
+    try {
+      const int results = callTarget<F>(L, target, 1);
+      if (results != NotTaken) return results;
+    } catch (...) {
+      if (!pushCaughtException(L)) throw;
+      caught = true;
+    }
+  }
+  return caught ? lua_error(L) : raiseNoMatch(L);
+}
 
 template <class... F>
 FunctionPtr makeFunction(F&&... f) {
   FunctionPtr data = std::make_unique<FunctionData>();
   data->overloads.reserve(sizeof...(F));
   (data->overloads.push_back(makeOverload(std::forward<F>(f))), ...);
+  if constexpr (sizeof...(F) == 1) data->single = &callSingle<std::decay_t<F>...>;
   return data;
 }
 
