@@ -235,7 +235,14 @@ bool pushCaughtException(lua_State* L);
 // Scripts call most bound functions and methods this way, thousands of times a frame.
 template <class F>
 int callSingle(lua_State* L) {
-  void* target = (*static_cast<FunctionData**>(lua_touserdata(L, lua_upvalueindex(1))))->overloads[0].target;
+  // A callable without state (a lambda that captures nothing) is made here rather than looked up.
+  constexpr bool Stateless = std::is_empty_v<F> && std::is_default_constructible_v<F>;
+  struct None {};
+  [[maybe_unused]] std::conditional_t<Stateless, F, None> blank{};
+  void* target = &blank;
+  if constexpr (!Stateless) {
+    target = (*static_cast<FunctionData**>(lua_touserdata(L, lua_upvalueindex(1))))->overloads[0].target;
+  }
   // The Lua error is raised after the handler has finished: nothing of the C++ exception is alive
   // while Lua unwinds.
   bool caught = false;
