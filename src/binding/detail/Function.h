@@ -150,8 +150,9 @@ decltype(auto) readArgument(lua_State* L, int index, void* object) {
 
 // Checks the count and every argument before reading any, then converts, calls and pushes the
 // results; NotTaken when the arguments do not fit.
+// Inlined into its caller: the closure of a single signature is then one frame around the call.
 template <class F, class R, class... A, size_t... I>
-int invokeWith(lua_State* L, F& f, int first, List<A...>, std::index_sequence<I...>) {
+[[gnu::always_inline]] inline int invokeWith(lua_State* L, F& f, int first, List<A...>, std::index_sequence<I...>) {
   using Lay = Layout<A...>;
   const int top = lua_gettop(L);
   const int count = top - first + 1;
@@ -190,7 +191,7 @@ struct Overload {
 };
 
 template <class F>
-int callTarget(lua_State* L, void* target, int first) {
+[[gnu::always_inline]] inline int callTarget(lua_State* L, void* target, int first) {
   using Sig = Callable<F>;
   using Params = typename Sig::Params;
   return invokeWith<F, typename Sig::Result>(L, *static_cast<F*>(target), first, Params{},
