@@ -90,13 +90,6 @@ void rememberType(TypeInfo& type, const char* name) {
   if (type.name.compare_exchange_strong(expected, name)) table.types.push_back(&type);
 }
 
-Box* toBox(lua_State* L, int index) {
-  Box* box = static_cast<Box*>(lua_touserdata(L, index));
-  // A light userdata has length 0, a full userdata its size.
-  if (!box || lua_objlen(L, index) < sizeof(Box)) return nullptr;
-  return box->magic == Box::Magic && box->type ? box : nullptr;
-}
-
 void* castTo(TypeInfo& type, void* object, TypeInfo& wanted) {
   if (&type == &wanted) return object;
   const int count = type.baseCount.load(std::memory_order_acquire);
@@ -136,12 +129,10 @@ void* objectAt(lua_State* L, int index, TypeInfo& wanted) {
   throwArgument(L, index, wanted.displayName());
 }
 
-void* checkedObject(lua_State* L, int index, TypeInfo& wanted) {
-  Box* box = toBox(L, index);
-  if (!box) return nullptr;
-  if (isGone(*box)) return isA(*box->type, wanted) ? goneObject() : nullptr;
-  if (box->type == &wanted) return box->object;
-  return castTo(*box->type, box->object, wanted);
+void* checkedBox(const Box& box, TypeInfo& wanted) {
+  if (isGone(box)) return isA(*box.type, wanted) ? goneObject() : nullptr;
+  if (box.type == &wanted) return box.object;
+  return castTo(*box.type, box.object, wanted);
 }
 
 void* pointerAt(lua_State* L, int index, TypeInfo& wanted) {

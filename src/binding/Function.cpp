@@ -89,6 +89,7 @@ int invoke(lua_State* L, const FunctionData& function, int first) {
 
 void pushFunction(lua_State* L, FunctionPtr function, bool unary) {
   auto** slot = static_cast<FunctionData**>(lua_newuserdata(L, sizeof(FunctionData*)));
+  const lua_CFunction single = function->single;
   *slot = function.release();
   lua_pushlightuserdata(L, const_cast<char*>(&FunctionMetatableKey));
   lua_rawget(L, LUA_REGISTRYINDEX);
@@ -102,7 +103,7 @@ void pushFunction(lua_State* L, FunctionPtr function, bool unary) {
     lua_rawset(L, LUA_REGISTRYINDEX);
   }
   lua_setmetatable(L, -2);
-  lua_pushcclosure(L, unary ? &callUnary : &callFunction, 1);
+  lua_pushcclosure(L, unary ? &callUnary : single ? single : &callFunction, 1);
 }
 
 }  // namespace torvo::binding::detail

@@ -112,8 +112,14 @@ struct Box {
   void (*destroy)(Box*);  // null for references the binding does not own
 };
 
-// The box of a userdata made by the binding, or null for any other value.
-Box* toBox(lua_State* L, int index);
+// The box of a userdata made by the binding, or null for any other value. Inline: every call
+// with an object argument starts here.
+inline Box* toBox(lua_State* L, int index) {
+  Box* box = static_cast<Box*>(lua_touserdata(L, index));
+  // A light userdata has length 0, a full userdata its size.
+  if (!box || lua_objlen(L, index) < sizeof(Box)) return nullptr;
+  return box->magic == Box::Magic && box->type ? box : nullptr;
+}
 void dropTracked(Box* box);
 // The tracker of a reference to a tracked object, else null.
 inline Tracker* trackerOf(const Box& box) {
@@ -129,12 +135,20 @@ inline void* boxObject(const Box& box) { return isGone(box) ? nullptr : box.obje
 void* castTo(TypeInfo& type, void* object, TypeInfo& wanted);
 // The object at `index` as `wanted`; throws Error naming the argument when it is not one.
 void* objectAt(lua_State* L, int index, TypeInfo& wanted);
-// The object at `index` as `wanted` for a call that checks all its arguments before reading any:
-// null when the value is no such object, `goneObject()` for a reference to one that is gone
-// (objectAt then raises the error that says so).
-void* checkedObject(lua_State* L, int index, TypeInfo& wanted);
 inline char goneMarker;
 inline void* goneObject() { return &goneMarker; }
+// checkedObject for a box that is not simply an untracked `wanted`.
+void* checkedBox(const Box& box, TypeInfo& wanted);
+// The object at `index` as `wanted` for a call that checks all its arguments before reading any:
+// null when the value is no such object, `goneObject()` for a reference to one that is gone
+// (objectAt then raises the error that says so). The common case, an untracked box of `wanted`
+// itself, is decided inline.
+inline void* checkedObject(lua_State* L, int index, TypeInfo& wanted) {
+  Box* box = toBox(L, index);
+  if (box == nullptr) return nullptr;
+  if (box->type == &wanted && box->destroy != &dropTracked) return box->object;
+  return checkedBox(*box, wanted);
+}
 // Like objectAt, but nil gives null.
 void* pointerAt(lua_State* L, int index, TypeInfo& wanted);
 bool isObject(lua_State* L, int index, TypeInfo& wanted);

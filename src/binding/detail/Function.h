@@ -150,8 +150,9 @@ decltype(auto) readArgument(lua_State* L, int index, void* object) {
 
 // Checks the count and every argument before reading any, then converts, calls and pushes the
 // results; NotTaken when the arguments do not fit.
+// Inlined into its caller: the closure of a single signature is then one frame around the call.
 template <class F, class R, class... A, size_t... I>
-int invokeWith(lua_State* L, F& f, int first, List<A...>, std::index_sequence<I...>) {
+[[gnu::always_inline]] inline int invokeWith(lua_State* L, F& f, int first, List<A...>, std::index_sequence<I...>) {
   using Lay = Layout<A...>;
   const int top = lua_gettop(L);
   const int count = top - first + 1;
@@ -190,7 +191,7 @@ struct Overload {
 };
 
 template <class F>
-int callTarget(lua_State* L, void* target, int first) {
+[[gnu::always_inline]] inline int callTarget(lua_State* L, void* target, int first) {
   using Sig = Callable<F>;
   using Params = typename Sig::Params;
   return invokeWith<F, typename Sig::Result>(L, *static_cast<F*>(target), first, Params{},
@@ -218,14 +219,52 @@ struct FunctionData {
   ~FunctionData();
 
   std::vector<Overload> overloads;
+  // For a set of one signature: the closure function that calls it directly (callSingle).
+  lua_CFunction single = nullptr;
 };
 using FunctionPtr = std::unique_ptr<FunctionData>;
+
+// Raises the error of arguments that fit no signature.
+int raiseNoMatch(lua_State* L);
+// Inside a catch block: pushes the Lua error value for the exception being handled (through the
+// state's exception handler for other than binding errors). False for LuaJIT's own unwinding,
+// which the caller must let pass by rethrowing.
+bool pushCaughtException(lua_State* L);
+
+// The closure of a set whose only signature is F (upvalue 1 holds the set): what `invoke` does for
+// such a set, with the call known at compile time rather than reached through the overload list.
+// Scripts call most bound functions and methods this way, thousands of times a frame.
+template <class F>
+int callSingle(lua_State* L) {
+  // A callable without state (a lambda that captures nothing) is made here rather than looked up.
+  constexpr bool Stateless = std::is_empty_v<F> && std::is_default_constructible_v<F>;
+  struct None {};
+  [[maybe_unused]] std::conditional_t<Stateless, F, None> blank{};
+  void* target = &blank;
+  if constexpr (!Stateless) {
+    target = (*static_cast<FunctionData**>(lua_touserdata(L, lua_upvalueindex(1))))->overloads[0].target;
+  }
+  // The Lua error is raised after the handler has finished: nothing of the C++ exception is alive
+  // while Lua unwinds.
+  bool caught = false;
+  {
+    try {
+      const int results = callTarget<F>(L, target, 1);
+      if (results != NotTaken) return results;
+    } catch (...) {
+      if (!pushCaughtException(L)) throw;
+      caught = true;
+    }
+  }
+  return caught ? lua_error(L) : raiseNoMatch(L);
+}
 
 template <class... F>
 FunctionPtr makeFunction(F&&... f) {
   FunctionPtr data = std::make_unique<FunctionData>();
   data->overloads.reserve(sizeof...(F));
   (data->overloads.push_back(makeOverload(std::forward<F>(f))), ...);
+  if constexpr (sizeof...(F) == 1) data->single = &callSingle<std::decay_t<F>...>;
   return data;
 }
 

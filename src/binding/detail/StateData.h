@@ -77,11 +77,5 @@ bool derivesFrom(TypeInfo& type, TypeInfo& base);
 // The overload of the set that takes these arguments, or null.
 const Overload* select(lua_State* L, const FunctionData& function, int first);
 int invokeOverload(lua_State* L, const Overload& overload, int first);
-// Raises the error of arguments that fit no signature.
-int raiseNoMatch(lua_State* L);
-// Inside a catch block: pushes the Lua error value for the exception being handled (through the
-// state's exception handler for other than binding errors). False for LuaJIT's own unwinding,
-// which the caller must let pass by rethrowing.
-bool pushCaughtException(lua_State* L);
 
 }  // namespace torvo::binding::detail
