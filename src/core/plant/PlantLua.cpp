@@ -162,7 +162,9 @@ void lua_expose_usertypes_PlantStage(binding::StateView state) {
         return std::make_shared<PlantStageTimer>(std::move(atlasKey), growTime, nextStage, revives, readHarvests(harvests));
       })
       .field("growTime", &PlantStageTimer::growTime)
-      .field("timer", &PlantStageTimer::timer);
+      .property(
+          "timer", [](PlantStageTimer& stage) -> Timer& { return *stage.timer; },
+          [](PlantStageTimer& stage, const Timer& timer) { *stage.timer = timer; });
   state.usertype<PlantStageAxis>("PlantStageAxis")
       .bases<PlantStage>()
       .factory([](std::string atlasKey, PlacementAxisType axis, int16_t nextStage, int16_t revives,

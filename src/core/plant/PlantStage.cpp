@@ -54,7 +54,7 @@ PlantStageTimer::PlantStageTimer(std::string key, IntRange time, int16_t next, i
 PlantStagePtr PlantStageTimer::clone() const { return std::make_shared<PlantStageTimer>(*this); }
 
 void PlantStageTimer::startTimer() {
-  timer.reset(static_cast<float>(Generator::instance().getRange(growTime)));
+  timer->reset(static_cast<float>(Generator::instance().getRange(growTime)));
 }
 
 void PlantStageTimer::enter(Entity& entity, PlantComponent& plant) {
@@ -65,13 +65,13 @@ void PlantStageTimer::enter(Entity& entity, PlantComponent& plant) {
 void PlantStageTimer::update(PlantComponent& plant, FrameTime time, float growthRate) {
   if (!plant.canGrow() || !plant.hasStage(nextStage)) return;
   // A timer at 0 reports no expiry of its own: a stage drawn with a duration of 0 would stay.
-  const bool expired = timer.expired() || timer.update(growthRate * time.milliseconds);
+  const bool expired = timer->expired() || timer->update(growthRate * time.milliseconds);
   if (expired) plant.setStage(nextStage);
 }
 
-void PlantStageTimer::serialize(WriteStream& out) const { out.append(timer); }
+void PlantStageTimer::serialize(WriteStream& out) const { out.append(*timer); }
 
-void PlantStageTimer::deserialize(ReadStream& in) { timer = in.read<Timer>(); }
+void PlantStageTimer::deserialize(ReadStream& in) { *timer = in.read<Timer>(); }
 
 // ---- PlantStageAxis ----------------------------------------------------------------------------
 

@@ -12,7 +12,7 @@
 
 #include "base/math/Range.h"
 #include "base/time/Time.h"
-#include "base/time/Timer.h"
+#include "core/plant/PlantTimer.h"
 #include "core/transport/TransportTypes.h"
 #include "core/world/PlacementAxis.h"
 
@@ -106,7 +106,7 @@ public:
   void startTimer();
 
   IntRange growTime;
-  Timer timer;
+  PlantTimer timer;  // a Timer in the stages' shared pool
 
   PlantStageTimer(const PlantStageTimer&) = default;
 };

@@ -77,9 +77,9 @@ void PlantSystem::update(FrameTime time) {
   }
   // By index, the length read again each step: stage changes reach scripts, which may add and
   // remove plants meanwhile (a plant deleted meanwhile leaves a null entry behind).
-  // Each timer lies in its own stage: one cache miss per growing plant, asked for some entries
-  // before the walk gets there (a hint only).
+  // The timers are asked for some entries before the walk gets there (a hint only).
   constexpr size_t Ahead = 24;
+  const float elapsed = time.milliseconds;
   for (size_t i = 0; i < plants.size(); ++i) {
     PlantComponent* plant = plants[i];
     if (plant == nullptr) continue;
@@ -92,7 +92,12 @@ void PlantSystem::update(FrameTime time) {
       case Growth::Counting: {
         // PlantStageTimer::update, with what it asks of the plant taken from the record.
         Timer& timer = *growth.timer;
-        if (timer.expired() || timer.update(growth.rate * time.milliseconds)) grow(*plant, growth.next);
+        if (timer.expired() || timer.update(growth.rate * elapsed)) {
+          grow(*plant, growth.next);
+          // Taken again while the plant is at hand, unless the scripts the change reached
+          // dropped or moved the entry.
+          if (i < plants.size() && plants[i] == plant && i < growth_.size()) take(growth_[i], *plant);
+        }
         break;
       }
       case Growth::Other:
@@ -127,7 +132,7 @@ void PlantSystem::take(Growth& growth, PlantComponent& plant) {
   } else {
     growth.kind = Growth::Counting;
     growth.stage = plant.stagePtr();
-    growth.timer = &static_cast<PlantStageTimer&>(*stage).timer;
+    growth.timer = static_cast<PlantStageTimer&>(*stage).timer.get();
     growth.rate = plant.growthRate;
     growth.next = stage->nextStage;
   }

@@ -111,7 +111,7 @@ TEST_F(Plants, TimerStagesExpireOnTheExpectedUpdate) {
   for (const Case& test : cases) {
     auto timer = timerStage("bud", {1000, 1001}, 1);
     PlantComponent& plant = grown({timer, plainStage("bloom", -1)});
-    timer->timer.reset(test.remaining);
+    timer->timer->reset(test.remaining);
     plant.growthRate = test.rate;
     int moved = 0;
     for (int update = 1; update <= 2000 && moved == 0; ++update) {
@@ -127,7 +127,7 @@ TEST_F(Plants, ADurationOfZeroAdvancesAtTheNextUpdate) {
   auto seedling = timerStage("seedling", {0, 1}, 1);
   PlantComponent& plant = grown({seedling, timerStage("sprout", {0, 1}, 2), plainStage("tree", -1)});
   plant.initialize();
-  EXPECT_EQ(seedling->timer.total(), 0.0f);
+  EXPECT_EQ(seedling->timer->total(), 0.0f);
   plant.update(Step);
   EXPECT_EQ(plant.stageIndex, 1);
   plant.update(Step);
@@ -139,11 +139,11 @@ TEST_F(Plants, TimersWithoutAWayOnDoNotCount) {
   auto nowhere = timerStage("lost", {300, 301}, 7);  // names no stage of the plant
   PlantComponent& plant = grown({last, nowhere});
   for (int i = 0; i < 100; ++i) plant.update(Step);
-  EXPECT_EQ(last->timer.remaining(), 300.0f);
+  EXPECT_EQ(last->timer->remaining(), 300.0f);
   plant.stageIndex = 1;
   for (int i = 0; i < 100; ++i) plant.update(Step);
   EXPECT_EQ(plant.stageIndex, 1);
-  EXPECT_EQ(nowhere->timer.remaining(), 300.0f);
+  EXPECT_EQ(nowhere->timer->remaining(), 300.0f);
   EXPECT_FALSE(plant.canGrow() && plant.hasStage(nowhere->nextStage));
 }
 
@@ -244,8 +244,8 @@ TEST_F(Plants, TheRecordCarriesTheTimer) {
   plant.variant = 2;
   plant.life = 9;
   plant.growthRate = 0.5f;
-  timer->timer.reset(800);
-  timer->timer.update(680);
+  timer->timer->reset(800);
+  timer->timer->update(680);
   WriteStream out;
   plant.serialize(out);
   ASSERT_EQ(out.size(), 16u);
@@ -261,7 +261,7 @@ TEST_F(Plants, TheRecordCarriesTheTimer) {
   EXPECT_EQ(loaded.variant, 2);
   EXPECT_EQ(loaded.life, 9);
   EXPECT_EQ(loaded.growthRate, 0.5f);
-  const auto& loadedTimer = static_cast<PlantStageTimer&>(*loaded.stages[1]).timer;
+  const Timer& loadedTimer = *static_cast<PlantStageTimer&>(*loaded.stages[1]).timer;
   EXPECT_EQ(loadedTimer.total(), 800.0f);
   EXPECT_EQ(loadedTimer.remaining(), 120.0f);
   EXPECT_EQ(shown(loaded), before);  // drawn with the loaded stage once initialized
@@ -269,6 +269,29 @@ TEST_F(Plants, TheRecordCarriesTheTimer) {
   WriteStream plainOut;
   grown({plainStage("a", -1)}).serialize(plainOut);
   EXPECT_EQ(plainOut.size(), 8u);
+}
+
+// The countdown a script reads and writes through stage.timer is the one the plant counts, saves
+// and clones; a clone counts on its own.
+TEST_F(Plants, ScriptsSaveAndClonesShareOneViewOfTheTimer) {
+  auto timer = timerStage("bud", {800, 801}, 1);
+  PlantComponent& plant = grown({timer, plainStage("bloom", -1)});
+  luaState().set("p", &plant);
+  EXPECT_EQ(results("local t = p.stages[1].timer t:update(100) p.stages[1].timer = Timer.new(600) "
+                    "p.stages[1].timer:update(40) return t:remaining(), t:total()"),
+            "560 600");
+  plant.update(Step);
+  EXPECT_EQ(lua("return p.stages[1].timer:remaining()"), "544");
+  WriteStream out;
+  plant.serialize(out);
+  const float floats[2] = {600.0f, 544.0f};
+  ASSERT_EQ(out.size(), 16u);
+  EXPECT_EQ(std::memcmp(out.data() + 8, floats, 8), 0);
+
+  const auto clone = std::static_pointer_cast<PlantStageTimer>(timer->clone());
+  clone->timer->update(44);
+  EXPECT_EQ(clone->timer->remaining(), 500.0f);
+  EXPECT_EQ(timer->timer->remaining(), 544.0f);
 }
 
 TEST_F(Plants, ASavedStageThePlantLacksFailsItsRecord) {

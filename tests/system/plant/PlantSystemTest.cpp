@@ -145,7 +145,7 @@ TEST_F(PlantSystems, AddUpdateAndRemove) {
   EXPECT_EQ(entity.get<RenderComponent>().atlas, timer->atlas);
   EXPECT_EQ(plants.plants.size(), 2u);
   for (int i = 0; i < 4; ++i) plants.update(Step);
-  EXPECT_EQ(timer->timer.remaining(), 160.0f - 8 * 16.0f);
+  EXPECT_EQ(timer->timer->remaining(), 160.0f - 8 * 16.0f);
   plants.remove(entity);
   EXPECT_EQ(plants.plants.size(), 1u);
   plants.update(Step);
@@ -169,7 +169,7 @@ TEST_F(PlantSystems, AListedPlantFollowsALoadedRecord) {
   Entity& saved = plant(stages(), 1);
   auto& source = saved.get<PlantComponent>();
   source.growthRate = 2.0f;
-  static_cast<PlantStageTimer&>(*source.stages[1]).timer.reset(100);
+  static_cast<PlantStageTimer&>(*source.stages[1]).timer->reset(100);
   WriteStream record;
   source.serialize(record);
 
@@ -178,12 +178,12 @@ TEST_F(PlantSystems, AListedPlantFollowsALoadedRecord) {
   PlantSystem& plants = system();
   plants.add(listed);
   plants.update(Step);
-  const auto& first = static_cast<PlantStageTimer&>(*target.stages[0]).timer;
+  const Timer& first = *static_cast<PlantStageTimer&>(*target.stages[0]).timer;
   const float before = first.remaining();
   ReadStream in(record.data(), record.size());
   target.deserialize(in);
   plants.update(Step);
-  EXPECT_EQ(static_cast<PlantStageTimer&>(*target.stages[1]).timer.remaining(), 100.0f - 2 * 16.0f);
+  EXPECT_EQ(static_cast<PlantStageTimer&>(*target.stages[1]).timer->remaining(), 100.0f - 2 * 16.0f);
   EXPECT_EQ(first.remaining(), before);
 }
 
