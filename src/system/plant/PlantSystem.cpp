@@ -66,7 +66,7 @@ void PlantSystem::update(FrameTime time) {
     for (size_t i = 0; i < plants.size(); ++i) {
       if (plants[i] == nullptr) continue;
       plants[kept] = plants[i];
-      if (kept != i) growth_[kept] = std::move(growth_[i]);
+      if (kept != i) growth_[kept] = growth_[i];
       ++kept;
     }
     plants.resize(kept);
@@ -75,6 +75,7 @@ void PlantSystem::update(FrameTime time) {
     std::erase(plants, nullptr);
     growth_.assign(plants.size(), Growth{});
   }
+  followEpoch();
   // By index, the length read again each step: stage changes reach scripts, which may add and
   // remove plants meanwhile (a plant deleted meanwhile leaves a null entry behind).
   // The timers are asked for some entries before the walk gets there (a hint only).
@@ -94,6 +95,7 @@ void PlantSystem::update(FrameTime time) {
         Timer& timer = *growth.timer;
         if (timer.expired() || timer.update(growth.rate * elapsed)) {
           grow(*plant, growth.next);
+          followEpoch();
           // Taken again while the plant is at hand, unless the scripts the change reached
           // dropped or moved the entry.
           if (i < plants.size() && plants[i] == plant && i < growth_.size()) take(growth_[i], *plant);
@@ -106,22 +108,27 @@ void PlantSystem::update(FrameTime time) {
         } catch (const std::exception& error) {
           warn(*plant, error);
         }
+        followEpoch();
         break;
     }
   }
 }
 
 bool PlantSystem::current(const Growth& growth, const PlantComponent* plant) const {
-  return growth.plant == plant && growth.count == PlantChanges::count(growth.slot) && growth.epoch == PlantChanges::epoch();
+  return growth.plant == plant && growth.count == PlantChanges::count(growth.slot);
+}
+
+void PlantSystem::followEpoch() {
+  if (epoch_ == PlantChanges::epoch()) return;
+  epoch_ = PlantChanges::epoch();
+  for (Growth& growth : growth_) growth.plant = nullptr;
 }
 
 void PlantSystem::take(Growth& growth, PlantComponent& plant) {
   growth.plant = &plant;
   growth.slot = plant.changeSlot_;
   growth.count = PlantChanges::count(growth.slot);
-  growth.epoch = PlantChanges::epoch();
   growth.timer = nullptr;
-  growth.stage = nullptr;
   PlantStage* stage = plant.stage();
   if (stage == nullptr || typeid(*stage) == typeid(PlantStage) || typeid(*stage) == typeid(PlantStageAxis)) {
     growth.kind = Growth::Idle;
@@ -131,7 +138,6 @@ void PlantSystem::take(Growth& growth, PlantComponent& plant) {
     growth.kind = Growth::Idle;  // the timer neither counts nor moves the plant on
   } else {
     growth.kind = Growth::Counting;
-    growth.stage = plant.stagePtr();
     growth.timer = static_cast<PlantStageTimer&>(*stage).timer.get();
     growth.rate = plant.growthRate;
     growth.next = stage->nextStage;

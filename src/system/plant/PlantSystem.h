@@ -62,24 +62,25 @@ private:
     enum Kind : uint8_t { Idle, Counting, Other };
 
     PlantComponent* plant = nullptr;  // the plant the record was taken from; null: none yet
-    Timer* timer = nullptr;           // Counting: the current stage's timer
+    Timer* timer = nullptr;           // Counting: the current stage's timer (pool memory: never freed)
     float rate = 0;                   // Counting: the plant's growth rate
-    uint32_t slot = 0;                // the plant's PlantChanges slot, and its count and the epoch
-    uint32_t count = 0;               //   when the record was taken
-    uint32_t epoch = 0;
+    uint32_t slot = 0;                // the plant's PlantChanges slot, and its count when the record
+    uint32_t count = 0;               //   was taken
     int16_t next = 0;                 // Counting: the stage the timer leads to
     Kind kind = Idle;                 // Idle: the update does nothing; Other: the stage's own update
-    PlantStagePtr stage;              // Counting: keeps the timer alive whatever happens to the plant
   };
 
   // Whether the record of entry i still says what the plant's update does.
   bool current(const Growth& growth, const PlantComponent* plant) const;
   void take(Growth& growth, PlantComponent& plant);
+  // Drops every record when a stage's way on was written since they were taken.
+  void followEpoch();
   void grow(PlantComponent& plant, int16_t next);
   void warn(const PlantComponent& plant, const std::exception& error);
   void dropLoot(Entity& entity, const PlantComponent& plant, const std::string& loot);
 
   std::vector<Growth> growth_;  // by entry of `plants` while both have the same length
+  uint32_t epoch_ = 0;  // the PlantChanges epoch the records were taken in
 };
 
 }  // namespace torvo

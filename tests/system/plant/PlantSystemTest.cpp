@@ -187,6 +187,26 @@ TEST_F(PlantSystems, AListedPlantFollowsALoadedRecord) {
   EXPECT_EQ(first.remaining(), before);
 }
 
+// A listener of the first plant's stage change writes the way on of a plant further down the list,
+// whose timer runs out in the same update: that plant goes the new way, though the system had
+// already looked at it.
+TEST_F(PlantSystems, AWayOnWrittenDuringTheWalkIsFollowed) {
+  const auto bud = [] { return std::make_shared<PlantStageTimer>("bud", IntRange{32, 33}, 1, 0, std::vector<PlantHarvest>{}); };
+  Entity& first = plant({bud(), stage("ripe", -1, 0, {rule(PlantHarvestTypes::Manual, -1)})});
+  Entity& later = plant({bud(), stage("leaf", -1), stage("flower", -1)});
+  PlantSystem& plants = system();
+  plants.add(first);
+  plants.add(later);
+  luaState().set("p", &later.get<PlantComponent>());
+  first.get<PlantComponent>().onHarvestable.listen([](uint32_t, const PlantStagePtr&) {
+    return lua("p.stage.nextStage = 2").empty();
+  });
+  plants.update(Step);
+  plants.update(Step);
+  EXPECT_EQ(first.get<PlantComponent>().stageIndex, 1);
+  EXPECT_EQ(later.get<PlantComponent>().stageIndex, 2);
+}
+
 TEST_F(PlantSystems, FreedPlantsAndFailingUpdatesDoNotStopTheWalk) {
   auto first = std::make_shared<PlantStageTimer>("bud", IntRange{16, 17}, 1, 0, std::vector<PlantHarvest>{});
   Entity& gone = plant({stage("a", -1)});
