@@ -6,7 +6,8 @@
 // plants take. In the pool, the timers of 50,000 plants fit in a megabyte.
 //
 // A PlantTimer owns its slot: a copy takes a slot of its own with the same countdown. Slots are
-// never handed back to the system, so a slot's address stays valid for the whole run.
+// never handed back to the system, so a slot's address stays valid for the whole run. Stages are
+// made and freed on the game thread; the save's workers only read the timers.
 
 #include "base/time/Timer.h"
 
