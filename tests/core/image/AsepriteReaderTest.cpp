@@ -4,12 +4,11 @@
 #include "base/stream/DataStream.h"
 #include "core/image/Aseprite.h"
 #include "support/CaptureLog.h"
-#include "support/Process.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace torvo {
