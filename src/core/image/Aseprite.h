@@ -42,13 +42,16 @@ struct AsepriteCel {
 };
 
 struct AsepriteLayer {
+  enum Type : uint16_t { Image = 0, Group = 1, Tilemap = 2 };
+
   static constexpr uint16_t Visible = 0x1;
+  static constexpr uint16_t Background = 0x8;
   static constexpr uint16_t Illumination = 0x80;
   static constexpr uint16_t Variant = 0x100;
 
   uint16_t flags = 0;
-  uint16_t layerType = 0;
-  uint16_t childLevel = 0;
+  uint16_t layerType = Image;
+  uint16_t childLevel = 0;  // 0 at the top; a layer belongs to the nearest group above it one level up
   uint16_t defaultWidth = 0;
   uint16_t defaultHeight = 0;
   uint16_t blendMode = 0;
@@ -102,6 +105,7 @@ struct AsepriteContent {
   uint32_t imageCount = 0;
   uint32_t combinationCount = 1;
   uint16_t bytesPerPixel = 0;  // 4 RGBA, 2 grayscale, 1 indexed
+  uint8_t transparentIndex = 0;  // indexed sprites: the palette entry left out of every non-background layer
   std::vector<AsepriteLayer> layers;
   std::vector<uint32_t> palette;  // R, G, B, A from the low byte up
   std::vector<AsepriteTag> tags;
@@ -117,7 +121,8 @@ namespace aseprite {
 
 // Reads a whole file. A file that is not an Aseprite file (wrong magic) gives an empty content
 // (no frames) silently; a damaged one (a size reaching past its data, an index out of range, an
-// unsupported depth) gives an empty content and one log line naming `path` and the fault.
+// unsupported depth) gives an empty content and one log line naming `path` and the fault. A file
+// with tilemap layers is read without their art, and one log line says so.
 AsepriteContent readContent(std::span<const uint8_t> bytes, std::string_view path);
 // The same from a stream's current position to its end; the stream is moved to its end.
 AsepriteContent readContent(ReadStream& stream, std::string_view path);

@@ -4,10 +4,13 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace torvo::aseprite {
 namespace {
@@ -19,12 +22,15 @@ constexpr size_t FrameHeaderSize = 16;
 constexpr size_t ChunkHeaderSize = 6;
 
 enum ChunkType : uint16_t {
+  OldPaletteChunk = 0x0004,      // 8-bit colours, no alpha
+  OldPalette64Chunk = 0x0011,    // the same with 6-bit colours (0 to 63)
   LayerChunk = 0x2004,
   CelChunk = 0x2005,
   TagsChunk = 0x2018,
   PaletteChunk = 0x2019,
   UserDataChunk = 0x2020,
   SliceChunk = 0x2022,
+  TilesetChunk = 0x2023,
 };
 
 // The bounds a hostile file could otherwise push to huge allocations. Real sprites stay far
@@ -97,6 +103,9 @@ class Reader {
 public:
   Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
+  // Tilemap layers or cels were met: their art is not drawn.
+  bool hasTilemaps() const { return tilemaps_; }
+
   AsepriteContent read() {
     if (bytes_.size() < 6) return {};
     Cursor header(bytes_, 4, bytes_.size());
@@ -108,6 +117,8 @@ public:
     const auto depth = header.read<uint16_t>("header");
     if (depth != 8 && depth != 16 && depth != 32) throw Damaged("colour depth " + std::to_string(depth) + " is not supported");
     content_.bytesPerPixel = depth / 8;
+    header.skip(14, "header");  // flags, speed and two reserved fields
+    content_.transparentIndex = header.read<uint8_t>("header");
     content_.frameDurations.assign(content_.frameCount, 0);
 
     size_t frameStart = HeaderSize;
@@ -133,6 +144,8 @@ private:
 
     content_.frameDurations[frame] = duration;
     const uint32_t chunks = newChunks != 0 ? newChunks : oldChunks;
+    framePalette_ = false;
+    oldPalettes_.clear();
     size_t chunkStart = cursor.position();
     for (uint32_t chunk = 0; chunk < chunks; ++chunk) {
       Cursor chunkHead(bytes_, chunkStart, frameEnd);
@@ -145,18 +158,45 @@ private:
       readChunk(type, data, frame);
       chunkStart = chunkEnd;
     }
+    // Editors write the old palette chunks beside the new one for older readers, or alone when the
+    // palette fits them; the new chunk, when the frame has one, is the palette.
+    if (!framePalette_) {
+      for (auto& [data, sixBits] : oldPalettes_) readOldPalette(data, sixBits);
+    }
     return frameEnd;
   }
 
   void readChunk(uint16_t type, Cursor& data, uint16_t frame) {
     switch (type) {
-      case LayerChunk: readLayer(data); break;
-      case CelChunk: readCel(data, frame); break;
-      case TagsChunk: readTags(data); break;
-      case PaletteChunk: readPalette(data); break;
+      case LayerChunk:
+        readLayer(data);
+        target_ = UserDataTarget::Layer;
+        break;
+      case CelChunk:
+        readCel(data, frame);
+        target_ = UserDataTarget::Cel;
+        break;
+      case TagsChunk:
+        readTags(data);
+        target_ = UserDataTarget::Tags;
+        break;
+      case PaletteChunk:
+        readPalette(data);
+        framePalette_ = true;
+        target_ = UserDataTarget::Sprite;
+        break;
+      case OldPaletteChunk:
+      case OldPalette64Chunk:
+        oldPalettes_.emplace_back(data, type == OldPalette64Chunk);
+        target_ = UserDataTarget::Sprite;
+        break;
       case UserDataChunk: readUserData(data); break;
-      case SliceChunk: readSlice(data); break;
-      default: break;
+      case SliceChunk:
+        readSlice(data);
+        target_ = UserDataTarget::Nothing;  // slices keep no user data
+        break;
+      case TilesetChunk: target_ = UserDataTarget::Nothing; break;  // nor do tilesets and their tiles
+      default: break;  // cel extras, colour profiles and the like leave the target as it is
     }
   }
 
@@ -187,6 +227,7 @@ private:
     if (layer.name.find('?') != std::string::npos) layer.flags |= AsepriteLayer::Variant;
     layer.cels.resize(content_.frameCount);
     content_.groupNumbers.insert(layer.group);
+    if (layer.layerType == AsepriteLayer::Tilemap) tilemaps_ = true;
   }
 
   void readCel(Cursor& data, uint16_t frame) {
@@ -222,13 +263,15 @@ private:
                                                 static_cast<int>(packed.size())) < 0)
           throw Damaged(describe("a compressed cel of frame", frame) + " does not inflate");
       } else {
-        cel.type = AsepriteCel::Absent;  // a tilemap cel (or an unknown kind): not supported
+        if (cel.type == TilemapCel) tilemaps_ = true;
+        cel.type = AsepriteCel::Absent;  // a tilemap cel (or an unknown kind): not drawn
       }
     }
     lastCel_ = &cel;
   }
 
   void readTags(Cursor& data) {
+    tagCounter_ = content_.tags.size();
     const auto count = data.read<uint16_t>("tags");
     data.skip(8, "tags");
     for (uint16_t i = 0; i < count; ++i) {
@@ -241,8 +284,6 @@ private:
       tag.extra = data.read<uint8_t>("tag");
       tag.name = data.string("tag name");
     }
-    tagsRead_ = true;
-    tagCounter_ = 0;
   }
 
   void readPalette(Cursor& data) {
@@ -261,14 +302,52 @@ private:
     }
   }
 
+  // Packets of (entries to skip, entries to write; 0 writes 256), each entry red, green, blue.
+  void readOldPalette(Cursor& data, bool sixBits) {
+    const auto packets = data.read<uint16_t>("old palette");
+    uint32_t index = 0;
+    for (uint16_t packet = 0; packet < packets; ++packet) {
+      index += data.read<uint8_t>("old palette packet");
+      const uint32_t count = data.read<uint8_t>("old palette packet");
+      const uint32_t end = index + (count == 0 ? 256 : count);
+      if (end > MaxPaletteEntries) throw Damaged("old palette entries reach " + std::to_string(end - 1));
+      if (content_.palette.size() < end) content_.palette.resize(end, 0);
+      for (; index < end; ++index) {
+        auto rgb = data.bytes(3, "old palette entry");
+        uint32_t colour = 0xFF000000;
+        for (int channel = 0; channel < 3; ++channel) {
+          const uint32_t value = sixBits ? scaleSixBits(rgb[channel]) : rgb[channel];
+          colour |= value << (8 * channel);
+        }
+        content_.palette[index] = colour;
+      }
+    }
+  }
+
+  // 0..63 onto 0..255, 63 becoming 255.
+  static uint32_t scaleSixBits(uint8_t value) {
+    const uint32_t v = std::min<uint32_t>(value, 63);
+    return v << 2 | v >> 4;
+  }
+
   void readUserData(Cursor& data) {
-    AsepriteUserData* target = &content_.userData;
-    if (lastCel_ != nullptr) {
-      target = &lastCel_->userData;
-    } else if (tagsRead_) {
-      if (tagCounter_ >= content_.tags.size())
-        throw Damaged("user data for tag " + std::to_string(tagCounter_) + " of " + std::to_string(content_.tags.size()));
-      target = &content_.tags[tagCounter_++].userData;
+    AsepriteUserData* target = nullptr;
+    switch (target_) {
+      case UserDataTarget::Sprite:
+        target = &content_.userData;
+        spriteUserData_ = true;
+        break;
+      case UserDataTarget::Layer:
+        if (spriteUserData_) return;
+        target = &content_.userData;
+        break;
+      case UserDataTarget::Cel: target = &lastCel_->userData; break;
+      case UserDataTarget::Tags:
+        if (tagCounter_ >= content_.tags.size())
+          throw Damaged("user data for tag " + std::to_string(tagCounter_) + " of " + std::to_string(content_.tags.size()));
+        target = &content_.tags[tagCounter_++].userData;
+        break;
+      case UserDataTarget::Nothing: return;
     }
     const auto flags = data.read<uint32_t>("user data");
     if (flags & 1) readUserDataText(*target, data.string("user data text"));
@@ -356,11 +435,22 @@ private:
     content_.imageCount = static_cast<uint32_t>(perCombination * combinations);
   }
 
+  // Where the next user-data chunk goes. It belongs to the object of the chunk before it; after a
+  // tags chunk, the chunks in a row belong to its tags in order. The sprite's own user data
+  // follows its palette (newer editors); older editors have none, so the engine takes a layer's
+  // text (or one before any chunk) as the file's, unless the sprite has its own.
+  enum class UserDataTarget { Sprite, Layer, Cel, Tags, Nothing };
+  static constexpr uint16_t TilemapCel = 3;
+
   std::span<const uint8_t> bytes_;
   AsepriteContent content_;
-  AsepriteCel* lastCel_ = nullptr;  // the target of following user data
-  bool tagsRead_ = false;
-  size_t tagCounter_ = 0;
+  UserDataTarget target_ = UserDataTarget::Layer;
+  bool spriteUserData_ = false;
+  AsepriteCel* lastCel_ = nullptr;
+  size_t tagCounter_ = 0;  // the tag the next user data of a run after a tags chunk belongs to
+  bool framePalette_ = false;  // the frame has a new palette chunk
+  std::vector<std::pair<Cursor, bool>> oldPalettes_;  // the frame's old palette chunks (6-bit or not)
+  bool tilemaps_ = false;
 };
 
 }  // namespace
@@ -382,7 +472,10 @@ std::optional<int32_t> toInteger(std::string_view text) {
 
 AsepriteContent readContent(std::span<const uint8_t> bytes, std::string_view path) {
   try {
-    return Reader(bytes).read();
+    Reader reader(bytes);
+    AsepriteContent content = reader.read();
+    if (reader.hasTilemaps()) LOG_WARN << "Aseprite file " << path << ": its tilemap layers are not drawn (tilemaps are not supported)";
+    return content;
   } catch (const Damaged& damage) {
     LOG_WARN << "Damaged Aseprite file " << path << ": " << damage.what();
     return {};

@@ -38,18 +38,42 @@ const AsepriteCel* celAt(const AsepriteLayer& layer, uint32_t frame, uint16_t by
   return nullptr;
 }
 
+// Per layer: whether it is drawn, that is it and every group above it are visible. A layer belongs
+// to the nearest group before it of a lower child level.
+std::vector<bool> shownLayers(const std::vector<AsepriteLayer>& layers) {
+  struct OpenGroup {
+    uint16_t level;
+    bool shown;
+  };
+  std::vector<OpenGroup> groups;
+  std::vector<bool> shown(layers.size());
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const AsepriteLayer& layer = layers[i];
+    while (!groups.empty() && groups.back().level >= layer.childLevel) groups.pop_back();
+    shown[i] = (layer.flags & AsepriteLayer::Visible) && (groups.empty() || groups.back().shown);
+    if (layer.layerType == AsepriteLayer::Group) groups.push_back({layer.childLevel, shown[i]});
+  }
+  return shown;
+}
+
 class Builder {
 public:
   Builder(const AsepriteContent& content, ResourceHandle handle, const std::string& path)
-      : content_(content), handle_(handle), path_(path), stem_(stemOf(path)) {}
+      : content_(content), handle_(handle), path_(path), stem_(stemOf(path)), shown_(shownLayers(content.layers)) {}
 
   AtlasImage build() {
+    // Nothing to draw (no cels, or only tilemaps): no texture and no region, not even the whole
+    // texture's, which would have no area.
+    if (content_.imageCount == 0) return {};
+    if (content_.width == 0 || content_.height == 0) {
+      LOG_WARN << "Image " << path_ << " has a canvas of " << content_.width << " x " << content_.height << " pixels; nothing is built";
+      return {};
+    }
     const auto padding = content_.userData.values.find(HashString("padding"));
     p_ = padding != content_.userData.values.end() ? std::clamp(padding->second, 0, MaxPadding) : 2;
     const uint32_t cellWidth = content_.width + 2u * p_;
     const uint32_t cellHeight = content_.height + 2u * p_;
     const uint32_t images = content_.imageCount;
-    if (cellWidth == 0 || cellHeight == 0) return {};
     uint32_t columnWidth = cellWidth;
     uint64_t stacked = uint64_t{cellHeight} * images;
     columns_ = 1;
@@ -91,7 +115,8 @@ private:
     const AsepriteGroup& group = content_.groups[groupNumber];
     const auto& layers = content_.layers;
     // One chosen layer per non-empty composite list, the first list varying fastest.
-    std::vector<const AsepriteLayer*> chosen(layers.size(), nullptr);
+    constexpr uint32_t NoLayer = UINT32_MAX;
+    std::vector<uint32_t> chosen(layers.size(), NoLayer);
     std::string base = stem_;
     if (!group.name.empty()) base += "_" + group.name;
     uint32_t rest = combination;
@@ -100,8 +125,8 @@ private:
       if (list.empty()) continue;
       const uint32_t pick = list[rest % list.size()];
       rest /= static_cast<uint32_t>(list.size());
-      if (pick < layers.size()) chosen[i] = &layers[pick];
-      if (list.size() >= 2 && chosen[i]) base += "_" + chosen[i]->name;
+      if (pick < layers.size()) chosen[i] = pick;
+      if (list.size() >= 2 && chosen[i] != NoLayer) base += "_" + layers[pick].name;
     }
 
     std::vector<uint16_t> frameRegions(content_.frameCount, atlases::None);
@@ -112,20 +137,22 @@ private:
       if (id == atlases::None) continue;
       frameRegions[frame] = id;
       AtlasRegion& region = atlases::getRegion(id);
-      for (const AsepriteLayer* layer : chosen) {
-        if (layer == nullptr) continue;
-        if (const AsepriteCel* cel = celAt(*layer, frame, content_.bytesPerPixel)) {
+      for (uint32_t index : chosen) {
+        if (index == NoLayer) continue;
+        const AsepriteLayer& layer = layers[index];
+        if (const AsepriteCel* cel = celAt(layer, frame, content_.bytesPerPixel)) {
           for (const auto& [key, value] : cel->userData.values) region.values.try_emplace(key, value);
         }
-        if (layer->group == groupNumber && !(layer->flags & AsepriteLayer::Illumination)) composite(*layer, cell, frame);
+        if (layer.group == groupNumber && !(layer.flags & AsepriteLayer::Illumination)) composite(index, cell, frame);
       }
     }
     for (uint16_t frame : group.illuminationFrames) {
       if (frame >= content_.frameCount || frameRegions[frame] == atlases::None) continue;
       const PixelRect cell = nextCell();
       atlases::getRegion(frameRegions[frame]).illumRect = cell;
-      for (const AsepriteLayer& layer : layers) {
-        if (layer.group == groupNumber && (layer.flags & AsepriteLayer::Illumination)) composite(layer, cell, frame);
+      for (uint32_t index = 0; index < layers.size(); ++index) {
+        const AsepriteLayer& layer = layers[index];
+        if (layer.group == groupNumber && (layer.flags & AsepriteLayer::Illumination)) composite(index, cell, frame);
       }
     }
     addSlices(base, frameRegions);
@@ -136,7 +163,9 @@ private:
     for (const AsepriteSlice& slice : content_.slices) {
       if (slice.keys.empty()) continue;
       const AsepriteSliceKey& first = slice.keys.front();
-      if (slice.flags & AsepriteSlice::Named) {
+      if ((slice.flags & AsepriteSlice::Named) && !fitsRegion(first)) {
+        LOG_WARN << "Image " << path_ << ": slice " << slice.name << " has no area or lies far off the texture; it gets no region";
+      } else if (slice.flags & AsepriteSlice::Named) {
         atlases::registerRegion(HashString(base + slice.name), path_, handle_,
                                 PixelRect(static_cast<int32_t>(2 * p_ + first.x), static_cast<int32_t>(2 * p_ + first.y),
                                           static_cast<int32_t>(first.width), static_cast<int32_t>(first.height)));
@@ -150,6 +179,13 @@ private:
         if (!unit && frameRegions[frame] != atlases::None) atlases::getRegion(frameRegions[frame]).metas[slice.key] = metaOf(key);
       }
     }
+  }
+
+  // A region has an area and lies where its corners still fit 32 bits once placed on the texture.
+  static bool fitsRegion(const AsepriteSliceKey& key) {
+    constexpr float Far = MaxAtlasSide;
+    return key.width >= 1 && key.height >= 1 && key.width <= Far && key.height <= Far && std::abs(key.x) <= Far &&
+           std::abs(key.y) <= Far;
   }
 
   static AtlasMeta metaOf(const AsepriteSliceKey& key) {
@@ -186,14 +222,17 @@ private:
 
   // The layer's cel at the frame, blended into the cell. Pixels outside the cell are clipped to it,
   // so a cel placed partly off the canvas never reaches the border or a neighbouring cell.
-  void composite(const AsepriteLayer& layer, const PixelRect& cell, uint16_t frame) {
-    if (!(layer.flags & AsepriteLayer::Visible)) return;
+  void composite(uint32_t index, const PixelRect& cell, uint16_t frame) {
+    if (!shown_[index]) return;
+    const AsepriteLayer& layer = content_.layers[index];
     const AsepriteCel* cel = celAt(layer, frame, content_.bytesPerPixel);
     if (cel == nullptr) return;
     const int opacity = static_cast<int>(layer.opacity / 255.0f * (cel->opacity / 255.0f) * 255.0f);
     const auto mode = static_cast<image::LayerBlendMode>(layer.blendMode);
     const bool gray = content_.bytesPerPixel == 2;
     const image::Blender blend = gray ? image::getGrayBlender(mode, true) : image::getRgbaBlender(mode, true);
+    // Indexed sprites leave their transparent entry out of every layer but the background.
+    const bool keyed = !(layer.flags & AsepriteLayer::Background);
     const int rowStart = std::max(0, -static_cast<int>(cel->y));
     const int columnStart = std::max(0, -static_cast<int>(cel->x));
     const int rows = std::min<int>(cel->height, cell.height - cel->y);
@@ -210,8 +249,9 @@ private:
           const uint32_t v = result & 0xFF;
           pixel = v | v << 8 | v << 16 | ((result >> 8) & 0xFF) << 24;
         } else if (content_.bytesPerPixel == 1) {
-          const uint8_t index = cel->pixels[s];
-          pixel = blend(pixel, index < content_.palette.size() ? content_.palette[index] : 0, opacity);
+          const uint8_t entry = cel->pixels[s];
+          if (keyed && entry == content_.transparentIndex) continue;
+          pixel = blend(pixel, entry < content_.palette.size() ? content_.palette[entry] : 0, opacity);
         } else {
           uint32_t source;
           std::memcpy(&source, &cel->pixels[s * 4], 4);
@@ -225,6 +265,7 @@ private:
   ResourceHandle handle_;
   const std::string& path_;
   std::string stem_;
+  std::vector<bool> shown_;  // per layer
   AtlasImage atlas_;
   int32_t p_ = 2;
   uint32_t columns_ = 1;

@@ -113,8 +113,30 @@ int32_t toInt32(const json& value) {
 
 int32_t int32At(const json& object, const char* key) { return toInt32(object.at(key)); }
 
+// A project saved with separate level files keeps each level's layers in a file of its own and
+// null in their place; those files are not read, and a world without its layers would pass for an
+// empty one, so the project is refused as a whole.
+void refuseSeparateLevelFiles(const json& levels) {
+  if (!levels.is_array()) return;
+  for (const json& level : levels) {
+    const auto layers = level.find("layerInstances");
+    if (layers == level.end() || !layers->is_null()) continue;
+    const auto file = level.find("externalRelPath");
+    if (file != level.end() && file->is_string()) {
+      throw std::runtime_error(fmt::format(
+          "its levels are saved in separate level files, which are not read (the first is \"{}\"); save the project "
+          "with its levels inside it",
+          file->get<std::string>()));
+    }
+    const auto name = level.find("identifier");
+    throw std::runtime_error(fmt::format("level \"{}\" has no layer instances (null)",
+                                         name != level.end() && name->is_string() ? name->get<std::string>() : ""));
+  }
+}
+
 LdtkWorld Reader::read(std::string_view text) {
   const json root = json::parse(text);
+  if (const auto levels = root.find("levels"); levels != root.end()) refuseSeparateLevelFiles(*levels);
   readTilesets(root.at("defs"));
 
   LdtkWorld world;

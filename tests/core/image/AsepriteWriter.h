@@ -4,6 +4,7 @@
 // chunks a test asks for, in the order it asks for them. Nothing is checked, so a test can write
 // damaged files as easily as sound ones.
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,9 +27,11 @@ public:
     return *this;
   }
 
-  AsepriteWriter& layer(const std::string& name, uint16_t flags = 1, uint16_t blendMode = 0, uint8_t opacity = 255) {
+  // Layer types: 0 image, 1 group, 2 tilemap; a layer belongs to the group before it one child level up.
+  AsepriteWriter& layer(const std::string& name, uint16_t flags = 1, uint16_t blendMode = 0, uint8_t opacity = 255,
+                        uint16_t type = 0, uint16_t childLevel = 0) {
     Bytes data;
-    put16(data, flags), put16(data, 0), put16(data, 0), put16(data, 0), put16(data, 0), put16(data, blendMode);
+    put16(data, flags), put16(data, type), put16(data, childLevel), put16(data, 0), put16(data, 0), put16(data, blendMode);
     data.push_back(opacity), data.insert(data.end(), 3, 0), putString(data, name);
     return chunk(0x2004, data);
   }
@@ -117,6 +120,28 @@ public:
     return *this;
   }
 
+  // Old palette chunks (0x0004, or 0x0011 with 6-bit values): packets of entries to skip and
+  // colours {r, g, b} to write; a packet of 256 colours is written with the count 0.
+  struct OldPacket {
+    uint8_t skip;
+    std::vector<std::array<uint8_t, 3>> colours;
+  };
+  AsepriteWriter& oldPalette(const std::vector<OldPacket>& packets, uint16_t type = 0x0004) {
+    Bytes data;
+    put16(data, static_cast<uint16_t>(packets.size()));
+    for (const OldPacket& packet : packets) {
+      data.push_back(packet.skip), data.push_back(static_cast<uint8_t>(packet.colours.size()));
+      for (const auto& colour : packet.colours) data.insert(data.end(), colour.begin(), colour.end());
+    }
+    return chunk(type, data);
+  }
+
+  // The palette entry an indexed sprite leaves transparent (the header's byte 28).
+  AsepriteWriter& transparentIndex(uint8_t index) {
+    transparentIndex_ = index;
+    return *this;
+  }
+
   // Writes the chunk count only in the old 16-bit field of every frame.
   AsepriteWriter& oldChunkCounts() {
     oldCounts_ = true;
@@ -128,6 +153,7 @@ public:
     put32(out, 0), put16(out, 0xA5E0), put16(out, static_cast<uint16_t>(frames_.size()));
     put16(out, width_), put16(out, height_), put16(out, depth_);
     out.resize(128, 0);
+    out[28] = transparentIndex_;
     for (const Frame& frame : frames_) {
       put32(out, static_cast<uint32_t>(16 + frame.chunks.size())), put16(out, 0xF1FA);
       put16(out, static_cast<uint16_t>(frame.count)), put16(out, frame.duration), put16(out, 0);
@@ -165,6 +191,7 @@ private:
   uint16_t width_, height_, depth_;
   std::vector<Frame> frames_;
   bool oldCounts_ = false;
+  uint8_t transparentIndex_ = 0;
 };
 
 }  // namespace torvo::test

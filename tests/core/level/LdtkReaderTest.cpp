@@ -329,6 +329,13 @@ TEST_F(LevelTest, StructuralFaultsFailTheFile) {
        [&](json& f) { level(f)["layerInstances"] = {intGridLayer("G", {1, "2"}, 2, 1)}; }, "type must be number"},
       {"short grid", [&](json& f) { level(f)["layerInstances"] = {entitiesLayer({{{"__identifier", "E"}, {"__grid", {1}}}})}; }, "out of range"},
       {"cut short", [&](json& f) { f = json::parse("{}"); }, "key 'defs' not found"},
+      {"levels in separate files",
+       [&](json& f) {
+         level(f)["layerInstances"] = nullptr;
+         level(f)["externalRelPath"] = "test/Cave.ldtkl";
+       },
+       "its levels are saved in separate level files, which are not read (the first is \"test/Cave.ldtkl\")"},
+      {"null layers", [&](json& f) { level(f)["layerInstances"] = nullptr; }, "level \"Cave\" has no layer instances (null)"},
   };
   for (const Case& c : cases) {
     json file = fileJson({levelJson(7, "Cave", levelFields(), json::array())});

@@ -319,5 +319,32 @@ TEST_F(PoisTest, EditorSampleFilesLoadAsTheRulesSay) {
   }
 }
 
+// A project saved with separate level files has null for each level's layers and the level's file
+// beside it; those files are not read, so the project is refused, even with every field the game
+// needs, rather than loaded as a world of empty levels.
+TEST_F(PoisTest, ProjectWithSeparateLevelFilesIsRefused) {
+  const std::string text = fixture("SeparateLevelFiles.ldtk");
+  ASSERT_FALSE(text.empty());
+  json withFields = json::parse(text);
+  for (json& level : withFields["levels"]) {
+    level["fieldInstances"].push_back(fieldJson("Type", "Int", 1));
+    level["fieldInstances"].push_back(fieldJson("Impact", "Int", 2));
+  }
+  const std::string files[][2] = {{"pois/SeparateLevelFiles.ldtk", text}, {"pois/WithFields.ldtk", withFields.dump()}};
+  for (const auto& [path, content] : files) {
+    SCOPED_TRACE(path);
+    log.lines.clear();
+    resources.write(path, content);
+    const ResourceHandle handle = resource::loadAndWait(resource::ResourceType::Ldtk, path);
+    EXPECT_EQ(resource::getLdtk(handle), -1);
+    EXPECT_TRUE(pois::worlds().empty());
+    EXPECT_EQ(pois::getPOI(0), nullptr);
+    ASSERT_EQ(log.lines.size(), 1u) << testing::PrintToString(log.texts());
+    EXPECT_EQ(log.lines[0].text, "Failed to load resource " + path +
+                                     ": its levels are saved in separate level files, which are not read (the first is "
+                                     "\"SeparateLevelFiles/World_Level_0.ldtkl\"); save the project with its levels inside it");
+  }
+}
+
 }  // namespace
 }  // namespace torvo::test
