@@ -134,8 +134,28 @@ void refuseSeparateLevelFiles(const json& levels) {
   }
 }
 
+// A project of several worlds keeps its levels in each world's own list and none at the top; one
+// world's worth of points of interest is what a file holds here, and reading the top list alone
+// would pass such a project for an empty one.
+void refuseSeveralWorlds(const json& root) {
+  const auto levels = root.find("levels");
+  if (levels != root.end() && levels->is_array() && !levels->empty()) return;
+  const auto worlds = root.find("worlds");
+  if (worlds == root.end() || !worlds->is_array()) return;
+  for (const json& world : *worlds) {
+    const auto inner = world.find("levels");
+    if (inner == world.end() || !inner->is_array() || inner->empty()) continue;
+    const auto name = world.find("identifier");
+    throw std::runtime_error(fmt::format(
+        "its levels are in a project of several worlds, which is not read (the first is \"{}\"); save the project "
+        "as a single world",
+        name != world.end() && name->is_string() ? name->get<std::string>() : ""));
+  }
+}
+
 LdtkWorld Reader::read(std::string_view text) {
   const json root = json::parse(text);
+  refuseSeveralWorlds(root);
   if (const auto levels = root.find("levels"); levels != root.end()) refuseSeparateLevelFiles(*levels);
   readTilesets(root.at("defs"));
 

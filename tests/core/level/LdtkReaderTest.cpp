@@ -336,6 +336,12 @@ TEST_F(LevelTest, StructuralFaultsFailTheFile) {
        },
        "its levels are saved in separate level files, which are not read (the first is \"test/Cave.ldtkl\")"},
       {"null layers", [&](json& f) { level(f)["layerInstances"] = nullptr; }, "level \"Cave\" has no layer instances (null)"},
+      {"several worlds",
+       [&](json& f) {
+         f["worlds"] = {{{"identifier", "Overworld"}, {"levels", f["levels"]}}};
+         f["levels"] = json::array();
+       },
+       "its levels are in a project of several worlds, which is not read (the first is \"Overworld\")"},
   };
   for (const Case& c : cases) {
     json file = fileJson({levelJson(7, "Cave", levelFields(), json::array())});
