@@ -62,7 +62,7 @@ function ____exports.build(factory)
         TileDirection.Right
     )
     washer.fluidSink.inputs[1].position = cell(factory, Length - 1, 2)
-    local pump = EntityManager.create("transport.pump")
+    local pump = EntityManager.create("structure.pump")
     pump.fluidSource.outputs[1].position = cell(factory, 0, 2)
     factory.washerId = washer.id
     factory.pumpId = pump.id

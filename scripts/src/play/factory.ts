@@ -51,7 +51,7 @@ export function build(this: void, factory: Factory): void {
   const washer = EntityManager.create("play.washer", Vector.new(at.x * 16, at.y * 16));
   washer.collector.addTile(cell(factory, Length - 1, 0), TileDirection.Right);
   washer.fluidSink.inputs[1].position = cell(factory, Length - 1, 2);
-  const pump = EntityManager.create("transport.pump");
+  const pump = EntityManager.create("structure.pump");
   pump.fluidSource.outputs[1].position = cell(factory, 0, 2);
   factory.washerId = washer.id;
   factory.pumpId = pump.id;
