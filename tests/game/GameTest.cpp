@@ -81,6 +81,20 @@ TEST(Game, SampleStartSceneLogsNoWarning) {
   EXPECT_EQ(result.output.find("Quitting..."), std::string::npos) << result.output;
 }
 
+// The game scene ends the game after QuitAfterFrames of its own frames, also while its world is
+// still being generated.
+TEST(Game, SamplePlaySceneEndsAfterItsFrames) {
+  test::TempDir dir;
+  test::copySampleData(dir.path());
+  const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.play", "Debug.QuitAfterFrames=30",
+                                                 "Graphics.WindowMode=0", "Graphics.ResolutionWidth=480",
+                                                 "Graphics.ResolutionHeight=270"});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("[Main] Play: generating a new world from seed 1234"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("[Main] Play: the game ends after 30 frames"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("Quitting..."), std::string::npos) << result.output;
+}
+
 // The sample garden: moss creeps along its plateau and spreads across the trench to the terrace,
 // a vine hangs from the ledge, and the world clock's days pass.
 TEST(Game, SampleGardenGrowsAndItsDaysPass) {
