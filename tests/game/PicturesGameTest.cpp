@@ -340,6 +340,12 @@ protected:
     };
     EXPECT_GE(rim({seed.x, seed.y, seed.w, 1}), 60) << shot << ": seed field top";
     EXPECT_GE(rim({seed.x, seed.y + seed.h - 1, seed.w, 1}), 60) << shot << ": seed field bottom";
+    // The digits stand inside the rim (3 pixels wide) with room to spare: none on its top or left
+    // side, nor on the well's first row or column.
+    const auto digits = near({240, 230, 210}, 24);
+    EXPECT_GE(menu.count({seed.x + 4, seed.y + 4, seed.w - 8, seed.h - 8}, digits), 20) << shot << ": seed digits";
+    EXPECT_EQ(menu.count({seed.x, seed.y, seed.w, 4}, digits), 0) << shot << ": seed digits at the top";
+    EXPECT_EQ(menu.count({seed.x, seed.y, 4, seed.h}, digits), 0) << shot << ": seed digits at the left";
   }
 
   static test::TempDir* dir_;
