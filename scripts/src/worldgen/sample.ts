@@ -69,11 +69,15 @@ const CampSize = TileVector.new(16, 8);
 const id = (prefab: string): number => Prefab.getID(prefab);
 const tile = (prefab: string): number => Prefab.get(prefab).tile.id;
 
-// The camp on the surface in the middle of the start region: its floor row on the surface.
+// The camp on the surface in the middle of the start region: its floor row on the deepest surface
+// under it, so that no part of the floor hangs over a dip (the stamp clears the ground that rises
+// higher inside the camp).
 const stampCamp: Rule = (world, data) => {
     const start = data.regions[data.startRegionID];
     const x = start.offset.x * 192 + 88;
-    const y = data.surface[x] - CampSize.y + 1;
+    let floor = data.surface[x];
+    for (let column = x + 1; column < x + CampSize.x; column++) floor = Math.max(floor, data.surface[column]);
+    const y = floor - CampSize.y + 1;
     return [
         TerraformAction.new("Stamp camp", terraform.applyLdtkLevel, false, {
             poi: CampUid,
