@@ -4,6 +4,7 @@ import * as patrol from "../game/patrol";
 import * as scenery from "../game/scenery";
 import { Patrol } from "../game/patrol";
 import { Place, Scenery } from "../game/scenery";
+import { footing } from "../worldgen/sample";
 import * as factories from "./factory";
 import * as plants from "./plants";
 import * as players from "./player";
@@ -60,8 +61,8 @@ function isGround(this: void, ground: any, x: number, y: number): boolean {
   return ground.isValid(cell) && !ground.isEmpty(cell);
 }
 
-// The top of the ground in column x near row y: the first solid row at or below y, or the top of
-// the ground that y lies in (y itself when no ground is near).
+// The top of the ground in column x near row y: the first row of ground at or below y, or the top
+// of the ground that y lies in (y itself when no ground is near).
 function groundBelow(this: void, ground: any, x: number, y: number): number {
   if (isGround(ground, x, y)) {
     let top = y;
@@ -81,16 +82,15 @@ function factoryAt(this: void, terrain: Terrain): { x: number; y: number } {
 }
 
 // The factory's footing, so that it stands on the ground from end to end: the ground in its cells
-// and above them is dug away, and a cave under it is filled with the camp's stone.
+// and above them is dug away, and a cave under it is filled as the camp's is.
 function makeFooting(this: void, ground: any, origin: { x: number; y: number }): void {
-  const stone = Prefab.get("tiles.stone").tile.id;
-  const floor = origin.y + factories.Size.y;
+  const bottom = origin.y + factories.Size.y - 1;
   for (let column = origin.x; column < origin.x + factories.Size.x; column++) {
-    for (let row = floor - 1; row >= origin.y || isGround(ground, column, row); row--) {
+    for (let row = bottom; row >= origin.y || isGround(ground, column, row); row--) {
       if (isGround(ground, column, row)) ground.set(TileVector.new(column, row), 0, 0);
     }
-    for (let row = floor; row < floor + Reach && !isGround(ground, column, row); row++) ground.set(TileVector.new(column, row), stone, 1);
   }
+  footing(ground, origin.x, factories.Size.x, bottom);
 }
 
 // The scenery over the generated world: lit on its own maps, the sky down to the ground at the
