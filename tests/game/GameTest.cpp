@@ -70,6 +70,31 @@ TEST(Game, SampleStartSceneRunsItsFramesAndStops) {
   EXPECT_NE(dir.read("settings.json").find("\"QuitAfterFrames\": 30"), std::string::npos) << dir.read("settings.json");
 }
 
+// A sample starts without warnings: at level 2 (failures and warnings only) the start scene's run
+// logs no line at all.
+TEST(Game, SampleStartSceneLogsNoWarning) {
+  test::TempDir dir;
+  test::copySampleData(dir.path());
+  const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=2", "Debug.QuitAfterFrames=120"});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_FALSE(std::regex_search(result.output, std::regex(R"(\[\w+\] )"))) << result.output;
+  EXPECT_EQ(result.output.find("Quitting..."), std::string::npos) << result.output;
+}
+
+// The game scene ends the game after QuitAfterFrames of its own frames, also while its world is
+// still being generated.
+TEST(Game, SamplePlaySceneEndsAfterItsFrames) {
+  test::TempDir dir;
+  test::copySampleData(dir.path());
+  const auto result = test::runGame(dir.path(), {"Log.DefaultLevel=4", "Game.StartScene=scenes.play", "Debug.QuitAfterFrames=30",
+                                                 "Graphics.WindowMode=0", "Graphics.ResolutionWidth=480",
+                                                 "Graphics.ResolutionHeight=270"});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("[Main] Play: generating a new world from seed 1234"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("[Main] Play: the game ends after 30 frames"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("Quitting..."), std::string::npos) << result.output;
+}
+
 // The sample garden: moss creeps along its plateau and spreads across the trench to the terrace,
 // a vine hangs from the ledge, and the world clock's days pass.
 TEST(Game, SampleGardenGrowsAndItsDaysPass) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace torvo {
@@ -25,7 +26,9 @@ namespace {
 // in an update sees the frame drawn before it), writes it as raw RGBA beside the save folder and
 // logs where on screen the things of that frame are ("Pictures: <shot> <thing> x y w h"):
 //   menu     the start menu: title, caption, seed field;
-//   game     the camp once the world is built: sky, conveyor, pipe, washer, sprouts, wisp, lamps;
+//   game     the camp once the world is built: sky, conveyor, pipe, washer, sprouts, wisp, lamps,
+//            and how many tiles under the shelter's floor, the conveyor line and the washer hold
+//            ground ("Pictures: game stands <thing> <n> of <tiles>");
 //   moved    after the player flew down into the ground: the camp and the wisp in the rock;
 //   paused   the in-game menu (Esc); Save game, Load game and Quit to the start menu follow;
 //   back     the start menu again.
@@ -81,13 +84,33 @@ local function camp(shot, game)
     end
   end
   local origin = game.factory.origin
-  at("conveyor", origin.x * 16, origin.y * 16, 8 * 16, 16)
-  at("pipe", (origin.x + 1) * 16, (origin.y + 2) * 16, 6 * 16, 16)
+  at("conveyor", origin.x * 16, (origin.y + 1) * 16, 8 * 16, 16)
+  at("pipe", (origin.x + 1) * 16, origin.y * 16, 6 * 16, 16)
   entity("washer", game.factory.washerId, 16, 16)
   for _, id in ipairs(game.garden.ids) do entity("sprout", id, 16, 16) end
   entity("wisp", game.player.id, 16, 16)
   for _, id in ipairs(game.scenery.lamps) do entity("lamp", id, 8, 8) end
   at("surface", view.x, game.scenery.place.surface * 16, view.width, 0)
+end
+
+-- How many of the `w` tiles right under the row of tiles from (x, y) hold ground.
+local function stands(shot, game, thing, x, y, w)
+  local ground = game.terrain.world.map.ground
+  local solid = 0
+  for column = x, x + w - 1 do
+    if ground:isSolid(TileVector.new(column, y + 1)) then solid = solid + 1 end
+  end
+  log.info(string.format("Pictures: %s stands %s %d of %d", shot, thing, solid, w))
+end
+
+-- The shelter's floor is the last row of the camp's 16 x 8 level; the conveyor runs on the factory's
+-- second row into the washer.
+local function footing(shot, game)
+  local camp, origin = game.terrain.campAt, game.factory.origin
+  stands(shot, game, "shelter", camp.x, camp.y + 7, 16)
+  stands(shot, game, "conveyor", origin.x, origin.y + 1, 8)
+  local washer = EntityManager.get(game.factory.washerId):getTransform().position
+  stands(shot, game, "washer", math.floor(washer.x / 16), math.floor(washer.y / 16), 1)
 end
 
 local frame, step, mark = 0, "menu", 0
@@ -119,6 +142,7 @@ steps = {
     if not playing() then mark = frame return end
     if not after(40) then return end
     camp("game", playing().game)
+    footing("game", playing().game)
     shoot("game")
     key(115)  -- s: down into the ground
     go("moving")
@@ -340,6 +364,12 @@ protected:
     };
     EXPECT_GE(rim({seed.x, seed.y, seed.w, 1}), 60) << shot << ": seed field top";
     EXPECT_GE(rim({seed.x, seed.y + seed.h - 1, seed.w, 1}), 60) << shot << ": seed field bottom";
+    // The digits stand inside the rim (3 pixels wide) with room to spare: none on its top or left
+    // side, nor on the well's first row or column.
+    const auto digits = near({240, 230, 210}, 24);
+    EXPECT_GE(menu.count({seed.x + 4, seed.y + 4, seed.w - 8, seed.h - 8}, digits), 20) << shot << ": seed digits";
+    EXPECT_EQ(menu.count({seed.x, seed.y, seed.w, 4}, digits), 0) << shot << ": seed digits at the top";
+    EXPECT_EQ(menu.count({seed.x, seed.y, 4, seed.h}, digits), 0) << shot << ": seed digits at the left";
   }
 
   static test::TempDir* dir_;
@@ -403,6 +433,18 @@ TEST_F(Pictures, CampIsLitAndItsThingsShowTheirArt) {
     EXPECT_GT(around.r - around.b, away.r - away.b) << "lamp at " << lamp.x << ", " << lamp.y << ": " << around.r << " "
                                                     << around.g << " " << around.b << " away " << away.r << " " << away.g
                                                     << " " << away.b;
+  }
+}
+
+// The camp stands on the generated ground: its shelter's floor all along, the washer, and the
+// conveyor line where the ground under it is highest.
+TEST_F(Pictures, CampStandsOnTheGround) {
+  const std::pair<const char*, int> things[] = {{"shelter", 16}, {"washer", 1}, {"conveyor", 1}};
+  for (const auto& [thing, least] : things) {
+    std::smatch found;
+    const std::regex line(std::string("Pictures: game stands ") + thing + R"( (\d+) of (\d+))");
+    ASSERT_TRUE(std::regex_search(result_->output, found, line)) << thing << "\n" << result_->output;
+    EXPECT_GE(std::stoi(found[1]), least) << thing << ": ground under " << found[1] << " of " << found[2] << " tiles";
   }
 }
 

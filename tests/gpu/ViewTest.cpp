@@ -133,7 +133,9 @@ TEST_F(View, BackBufferDepthIsClearedForTheDrawsThatTestIt) {
 
 // A clear to what a target already holds is skipped: the cases leave the 8 x 8 target (colour and
 // depth) changed in a first frame, then a second frame only clears it, to red and depth 1, over
-// the whole target. The second clear must still happen whatever the first frame did.
+// the whole target. The second clear must still happen whatever the first frame did. The target
+// follows the back buffer, sized 8 x 8 here (the window keeps its size: no view draws to it), so
+// that a case can resize it.
 class ClearAgain;
 struct ClearAgainCase {
   const char* name;
@@ -144,12 +146,14 @@ struct ClearAgainCase {
 class ClearAgain : public GpuTest, public testing::WithParamInterface<ClearAgainCase> {
 public:
   using GpuTest::drawRect;
+  TextureHandle textures[2];  // colour, depth
 };
 
 TEST_P(ClearAgain, HappensAfterWhatChangedTheTarget) {
-  const TextureHandle textures[2] = {
-      createTexture2D(8, 8, TextureFormat::RGBA8, texture::RenderTarget | sampler::Point),
-      createTexture2D(8, 8, TextureFormat::D24, texture::RenderTarget | sampler::Point)};
+  reset(8, 8, false);
+  textures[0] = createTexture2D(BackbufferRatio::Equal, TextureFormat::RGBA8, texture::RenderTarget | sampler::Point);
+  textures[1] = createTexture2D(BackbufferRatio::Equal, TextureFormat::D24, texture::RenderTarget | sampler::Point);
+  ASSERT_EQ(getTextureInfo(textures[0]).width, 8);
   const FrameBufferHandle target = createFrameBuffer(2, textures, true);
   const ProgramHandle colored = colorProgram();
   // Cleared once to the second frame's values, so that only what the case does stands between.
@@ -197,6 +201,17 @@ INSTANTIATE_TEST_SUITE_P(
                          setViewClear(0, clear::Color | clear::Depth, Red, 1.0f);
                          setViewRect(0, 0, 0, 2, 2);
                          touch(0);
+                       }},
+        // Depth textures take no uploads: the colour alone is changed.
+        ClearAgainCase{"ColourUploaded",
+                       [](ClearAgain& test, ProgramHandle) {
+                         updateTexture2D(test.textures[0], 0, 0, 8, 8, filled(64, Green));
+                       }},
+        // Away and back: the storage made for each size holds nothing of the first clear.
+        ClearAgainCase{"Resized",
+                       [](ClearAgain&, ProgramHandle) {
+                         reset(16, 16, false);
+                         reset(8, 8, false);
                        }}),
     [](const testing::TestParamInfo<ClearAgainCase>& info) { return info.param.name; });
 

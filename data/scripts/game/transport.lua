@@ -64,7 +64,7 @@ local function tankInput(tank)
     return tank.fluidSink.inputs[1]
 end
 local function buildPipe(transport, pipe)
-    local pump = EntityManager.create("transport.pump")
+    local pump = EntityManager.create("structure.pump")
     pump.fluidSource.outputs[1].position = at(2, 14)
     local tank = EntityManager.create("transport.tank")
     tankInput(tank).position = at(9, 14)

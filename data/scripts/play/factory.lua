@@ -1,11 +1,15 @@
 local ____lualib = require("lualib_bundle")
 local __TS__SourceMapTraceBack = ____lualib.__TS__SourceMapTraceBack
-__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 4,["6"] = 4,["7"] = 4,["8"] = 6,["9"] = 7,["10"] = 8,["11"] = 19,["12"] = 20,["13"] = 19,["14"] = 24,["15"] = 25,["16"] = 26,["17"] = 27,["18"] = 28,["19"] = 29,["20"] = 30,["21"] = 31,["22"] = 32,["23"] = 24,["24"] = 36,["25"] = 37,["26"] = 38,["27"] = 39,["28"] = 40,["29"] = 36,["30"] = 44,["31"] = 45,["32"] = 46,["34"] = 47,["35"] = 47,["36"] = 47,["37"] = 47,["38"] = 47,["39"] = 47,["40"] = 47,["41"] = 47,["45"] = 48,["46"] = 48,["47"] = 48,["48"] = 48,["49"] = 48,["50"] = 48,["51"] = 48,["52"] = 48,["55"] = 50,["56"] = 51,["57"] = 51,["58"] = 51,["59"] = 51,["60"] = 52,["61"] = 52,["62"] = 52,["63"] = 52,["64"] = 53,["65"] = 54,["66"] = 55,["67"] = 56,["68"] = 57,["69"] = 58,["70"] = 59,["71"] = 44,["72"] = 62,["73"] = 63,["74"] = 64,["75"] = 65,["76"] = 66,["77"] = 67,["78"] = 67,["82"] = 70,["83"] = 71,["84"] = 72,["86"] = 74,["87"] = 75,["90"] = 76,["91"] = 77,["92"] = 77,["93"] = 77,["94"] = 77,["95"] = 78,["96"] = 79,["97"] = 79,["98"] = 79,["99"] = 79,["100"] = 79,["101"] = 80,["102"] = 81,["103"] = 81,["105"] = 62,["106"] = 84,["107"] = 85,["108"] = 86,["109"] = 86,["110"] = 86,["111"] = 86,["112"] = 86,["113"] = 86,["114"] = 86,["115"] = 86,["116"] = 87,["117"] = 88,["118"] = 88,["120"] = 84,["121"] = 92,["122"] = 93,["123"] = 94,["124"] = 95,["125"] = 92,["126"] = 99,["127"] = 100,["128"] = 102,["130"] = 104,["131"] = 105,["132"] = 99,["133"] = 109,["134"] = 110,["136"] = 111,["137"] = 111,["138"] = 111,["139"] = 111,["142"] = 112,["143"] = 109});
+__TS__SourceMapTraceBack(debug.getinfo(1).short_src, {["5"] = 4,["6"] = 4,["7"] = 4,["8"] = 6,["9"] = 9,["10"] = 10,["12"] = 12,["13"] = 13,["14"] = 14,["15"] = 25,["16"] = 26,["17"] = 25,["18"] = 30,["19"] = 31,["20"] = 32,["21"] = 33,["22"] = 34,["23"] = 35,["24"] = 36,["25"] = 37,["26"] = 38,["27"] = 30,["28"] = 42,["29"] = 43,["30"] = 44,["31"] = 45,["32"] = 46,["33"] = 42,["34"] = 50,["35"] = 51,["36"] = 52,["38"] = 53,["39"] = 53,["40"] = 53,["41"] = 53,["42"] = 53,["43"] = 53,["44"] = 53,["45"] = 53,["49"] = 54,["50"] = 54,["51"] = 54,["52"] = 54,["53"] = 54,["54"] = 54,["55"] = 54,["56"] = 54,["59"] = 56,["60"] = 57,["61"] = 57,["62"] = 57,["63"] = 57,["64"] = 58,["65"] = 58,["66"] = 58,["67"] = 58,["68"] = 59,["69"] = 60,["70"] = 61,["71"] = 62,["72"] = 63,["73"] = 64,["74"] = 65,["75"] = 50,["76"] = 68,["77"] = 69,["78"] = 70,["79"] = 71,["80"] = 72,["81"] = 73,["82"] = 73,["86"] = 76,["87"] = 77,["88"] = 78,["90"] = 80,["91"] = 81,["94"] = 82,["95"] = 83,["96"] = 83,["97"] = 83,["98"] = 83,["99"] = 84,["100"] = 85,["101"] = 85,["102"] = 85,["103"] = 85,["104"] = 85,["105"] = 86,["106"] = 87,["107"] = 87,["109"] = 68,["110"] = 90,["111"] = 91,["112"] = 92,["113"] = 92,["114"] = 92,["115"] = 92,["116"] = 92,["117"] = 92,["118"] = 92,["119"] = 92,["120"] = 93,["121"] = 94,["122"] = 94,["124"] = 90,["125"] = 98,["126"] = 99,["127"] = 100,["128"] = 101,["129"] = 98,["130"] = 105,["131"] = 106,["132"] = 108,["134"] = 110,["135"] = 111,["136"] = 105,["137"] = 115,["138"] = 116,["140"] = 117,["141"] = 117,["142"] = 117,["143"] = 117,["146"] = 118,["147"] = 115});
 local ____exports = {}
 local ____transport = require("game.transport")
 local createLines = ____transport.createLines
 local stepLines = ____transport.stepLines
 local Length = 8
+local PipeRow = 0
+local ConveyorRow = 1
+--- The cells the factory takes from its origin: the lines and the washer.
+____exports.Size = {x = Length + 1, y = 2}
 local WashSteps = 30
 local WaterPerWash = 10
 local function cell(factory, dx, dy)
@@ -34,7 +38,7 @@ function ____exports.build(factory)
         local x = 0
         while x < Length do
             factory.grid:set(
-                cell(factory, x, 0),
+                cell(factory, x, ConveyorRow),
                 conveyor,
                 TileDirection.Right
             )
@@ -45,25 +49,25 @@ function ____exports.build(factory)
         local x = 1
         while x < Length - 1 do
             factory.grid:set(
-                cell(factory, x, 2),
+                cell(factory, x, PipeRow),
                 pipe,
                 TileDirection.Right
             )
             x = x + 1
         end
     end
-    local at = cell(factory, Length, 0)
+    local at = cell(factory, Length, ConveyorRow)
     local washer = EntityManager.create(
         "play.washer",
         Vector.new(at.x * 16, at.y * 16)
     )
     washer.collector:addTile(
-        cell(factory, Length - 1, 0),
+        cell(factory, Length - 1, ConveyorRow),
         TileDirection.Right
     )
-    washer.fluidSink.inputs[1].position = cell(factory, Length - 1, 2)
-    local pump = EntityManager.create("transport.pump")
-    pump.fluidSource.outputs[1].position = cell(factory, 0, 2)
+    washer.fluidSink.inputs[1].position = cell(factory, Length - 1, PipeRow)
+    local pump = EntityManager.create("structure.pump")
+    pump.fluidSource.outputs[1].position = cell(factory, 0, PipeRow)
     factory.washerId = washer.id
     factory.pumpId = pump.id
     connect(factory)
@@ -108,7 +112,7 @@ function ____exports.update(factory, time)
     stepLines(
         factory,
         factory.steps,
-        cell(factory, 0, 0),
+        cell(factory, 0, ConveyorRow),
         Prefab.getID("material.ore"),
         factory.pumpId,
         time
@@ -135,7 +139,7 @@ function ____exports.cells(factory)
     do
         local x = 0
         while x < Length do
-            items[#items + 1] = factory.items:getItem(cell(factory, x, 0))
+            items[#items + 1] = factory.items:getItem(cell(factory, x, ConveyorRow))
             x = x + 1
         end
     end

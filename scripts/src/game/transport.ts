@@ -57,7 +57,7 @@ function tankInput(tank: any): any {
 }
 
 function buildPipe(transport: Transport, pipe: number): void {
-    const pump = EntityManager.create("transport.pump");
+    const pump = EntityManager.create("structure.pump");
     (pump.fluidSource.outputs as any[])[0].position = at(2, 14);
     const tank = EntityManager.create("transport.tank");
     tankInput(tank).position = at(9, 14);

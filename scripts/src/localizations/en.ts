@@ -22,5 +22,6 @@ english.add("play.saved", "Play: the game is saved", "play");
 english.add("play.saveFailed", "Play: the game could not be saved", "play");
 english.add("play.loaded", "Play: the game of seed {} is loaded", "play");
 english.add("play.loadFailed", "Play: the saved game cannot be loaded: {}", "play");
+english.add("play.ended", "Play: the game ends after {} frames", "play");
 
 export const locale = english;

@@ -4,6 +4,12 @@
 import { createLines, Lines, stepLines } from "../game/transport";
 
 const Length = 8; // cells of each line
+// Rows from the origin: the pipe lies on the conveyor line, which runs along the ground into the
+// washer at its end.
+const PipeRow = 0;
+const ConveyorRow = 1;
+/** The cells the factory takes from its origin: the lines and the washer. */
+export const Size = { x: Length + 1, y: 2 };
 const WashSteps = 30; // fixed steps a wash takes
 const WaterPerWash = 10;
 
@@ -44,15 +50,15 @@ function connect(this: void, factory: Factory): void {
 export function build(this: void, factory: Factory): void {
   const conveyor = Prefab.get("transport.conveyor").transport.id;
   const pipe = Prefab.get("transport.pipe").transport.id;
-  for (let x = 0; x < Length; x++) factory.grid.set(cell(factory, x, 0), conveyor, TileDirection.Right);
-  for (let x = 1; x < Length - 1; x++) factory.grid.set(cell(factory, x, 2), pipe, TileDirection.Right);
+  for (let x = 0; x < Length; x++) factory.grid.set(cell(factory, x, ConveyorRow), conveyor, TileDirection.Right);
+  for (let x = 1; x < Length - 1; x++) factory.grid.set(cell(factory, x, PipeRow), pipe, TileDirection.Right);
 
-  const at = cell(factory, Length, 0);
+  const at = cell(factory, Length, ConveyorRow);
   const washer = EntityManager.create("play.washer", Vector.new(at.x * 16, at.y * 16));
-  washer.collector.addTile(cell(factory, Length - 1, 0), TileDirection.Right);
-  washer.fluidSink.inputs[1].position = cell(factory, Length - 1, 2);
-  const pump = EntityManager.create("transport.pump");
-  pump.fluidSource.outputs[1].position = cell(factory, 0, 2);
+  washer.collector.addTile(cell(factory, Length - 1, ConveyorRow), TileDirection.Right);
+  washer.fluidSink.inputs[1].position = cell(factory, Length - 1, PipeRow);
+  const pump = EntityManager.create("structure.pump");
+  pump.fluidSource.outputs[1].position = cell(factory, 0, PipeRow);
   factory.washerId = washer.id;
   factory.pumpId = pump.id;
   connect(factory);
@@ -83,7 +89,7 @@ function wash(this: void, factory: Factory, washer: any): void {
 
 export function update(this: void, factory: Factory, time: any): void {
   factory.steps += 1;
-  stepLines(factory, factory.steps, cell(factory, 0, 0), Prefab.getID("material.ore"), factory.pumpId, time);
+  stepLines(factory, factory.steps, cell(factory, 0, ConveyorRow), Prefab.getID("material.ore"), factory.pumpId, time);
   const washer = EntityManager.get(factory.washerId);
   if (washer) wash(factory, washer);
 }
@@ -108,6 +114,6 @@ export function load(this: void, factory: Factory, input: any): boolean {
 // What each conveyor cell carries (0 for nothing), from the line's start.
 export function cells(this: void, factory: Factory): number[] {
   const items: number[] = [];
-  for (let x = 0; x < Length; x++) items.push(factory.items.getItem(cell(factory, x, 0)));
+  for (let x = 0; x < Length; x++) items.push(factory.items.getItem(cell(factory, x, ConveyorRow)));
   return items;
 }

@@ -4,6 +4,7 @@ import * as patrol from "../game/patrol";
 import * as scenery from "../game/scenery";
 import { Patrol } from "../game/patrol";
 import { Place, Scenery } from "../game/scenery";
+import { footing } from "../worldgen/sample";
 import * as factories from "./factory";
 import * as plants from "./plants";
 import * as players from "./player";
@@ -15,10 +16,15 @@ import { Terrain, TileSize } from "./terrain";
 import { luaList } from "./lists";
 
 const SaveMagic = "gloamwick game";
-const SaveVersion = 1;
+const SaveVersion = 2; // 2: the factory's place is saved, its pipe lies on its conveyor line
 // The camp's lamps on the floor below these tiles (from the camp's corner): one under the
 // shelter's roof, one past the washer.
 const LampSpots: [number, number][] = [[7, 4], [29, 0]];
+// The factory's first column and the den's, from the camp's corner.
+const FactoryColumn = 20;
+const DenColumn = -6;
+// How far from a given row the ground's top is looked for.
+const Reach = 40;
 
 export interface Game {
   terrain: Terrain;
@@ -50,10 +56,41 @@ function pixel(this: void, x: number, y: number): any {
   return Vector.new(x * TileSize, y * TileSize);
 }
 
-// The first solid row of the ground at or below row y of column x (y itself when none is near).
+function isGround(this: void, ground: any, x: number, y: number): boolean {
+  const cell = TileVector.new(x, y);
+  return ground.isValid(cell) && !ground.isEmpty(cell);
+}
+
+// The top of the ground in column x near row y: the first row of ground at or below y, or the top
+// of the ground that y lies in (y itself when no ground is near).
 function groundBelow(this: void, ground: any, x: number, y: number): number {
-  for (let row = y; row < y + 40; row++) if (!ground.isEmpty(TileVector.new(x, row)) && ground.isValid(TileVector.new(x, row))) return row;
+  if (isGround(ground, x, y)) {
+    let top = y;
+    while (top > y - Reach && isGround(ground, x, top - 1)) top--;
+    return top;
+  }
+  for (let row = y + 1; row < y + Reach; row++) if (isGround(ground, x, row)) return row;
   return y;
+}
+
+// The factory right of the camp, its lowest row on the deepest surface under it (as the camp is).
+function factoryAt(this: void, terrain: Terrain): { x: number; y: number } {
+  const x = terrain.campAt.x + FactoryColumn;
+  let floor = terrain.data.surface[x];
+  for (let column = x + 1; column < x + factories.Size.x; column++) floor = Math.max(floor, terrain.data.surface[column]);
+  return { x, y: floor - factories.Size.y };
+}
+
+// The factory's footing, so that it stands on the ground from end to end: the ground in its cells
+// and above them is dug away, and a cave under it is filled as the camp's is.
+function makeFooting(this: void, ground: any, origin: { x: number; y: number }): void {
+  const bottom = origin.y + factories.Size.y - 1;
+  for (let column = origin.x; column < origin.x + factories.Size.x; column++) {
+    for (let row = bottom; row >= origin.y || isGround(ground, column, row); row--) {
+      if (isGround(ground, column, row)) ground.set(TileVector.new(column, row), 0, 0);
+    }
+  }
+  footing(ground, origin.x, factories.Size.x, bottom);
 }
 
 // The scenery over the generated world: lit on its own maps, the sky down to the ground at the
@@ -79,15 +116,17 @@ function show(this: void, game: Game): void {
   game.player.bounds = Rect.new(0, 0, terrains.pixelSize(terrain).x, terrains.pixelSize(terrain).y);
   game.layer = EntityLayer.new(21, terrains.pixelSize(terrain), 256);
   EntityLayerManager.add(game.layer);
-  const camp = terrain.campAt;
   game.scenery = scenery.start(place(game));
   scenery.addLight(game.scenery, game.player.id);
-  game.factory = game.factory ?? factories.create(terrain.world.size, { x: camp.x + 20, y: camp.y });
+  game.factory = game.factory ?? factories.create(terrain.world.size, factoryAt(terrain));
 }
 
+// The den stands on the ground left of the camp.
 function realmAt(this: void, game: Game): void {
   const camp = game.terrain.campAt;
-  game.patrol = patrol.start(terrains.ground(game.terrain), game.player.id, pixel(camp.x - 6, camp.y + 6));
+  const ground = terrains.ground(game.terrain);
+  const x = camp.x + DenColumn;
+  game.patrol = patrol.start(ground, game.player.id, pixel(x, groundBelow(ground, x, camp.y) - 1));
 }
 
 function listEntities(this: void, game: Game): void {
@@ -102,6 +141,7 @@ export function build(this: void, game: Game): void {
   const camp = game.terrain.campAt;
   game.player.id = players.spawn(pixel(camp.x + 8, camp.y - 2));
   show(game);
+  makeFooting(terrains.ground(game.terrain), game.factory!.origin);
   factories.build(game.factory!);
   plants.plant(game.garden, pixel(camp.x + 2, camp.y + 6));
   realmAt(game);
@@ -176,6 +216,7 @@ export function save(this: void, game: Game): any {
   const factory = game.factory!;
   out.int32(terrain.seed);
   out.tileVector(TileVector.new(terrain.campAt.x, terrain.campAt.y));
+  out.tileVector(TileVector.new(factory.origin.x, factory.origin.y));
   out.uint32(factory.steps);
   out.uint32(factory.washing);
   out.uint32(factory.washed);
@@ -204,7 +245,8 @@ export function load(this: void, input: any): LuaMultiReturn<[Game | undefined, 
   const game = create(input.int32());
   const camp = input.tileVector();
   game.terrain.campAt = { x: camp.x, y: camp.y };
-  const factory = factories.create(game.terrain.world.size, { x: camp.x + 20, y: camp.y });
+  const origin = input.tileVector();
+  const factory = factories.create(game.terrain.world.size, { x: origin.x, y: origin.y });
   game.factory = factory;
   factory.steps = input.uint32();
   factory.washing = input.uint32();

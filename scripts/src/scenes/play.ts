@@ -3,7 +3,8 @@
 // WASD), a conveyor line and a pipe line feeding an ore washer, a row of sprouts, a den whose
 // prowlers patrol with a behaviour tree, under the scenery's sky, backdrop, lamps and embers.
 // Started with { load = true } it resumes the game saved in saves/game.sav. Escape opens the menu:
-// save, load, or quit to the start menu.
+// save, load, or quit to the start menu. With the settings entry QuitAfterFrames (an integer in any
+// group of settings.json) it ends the game after that many frames of its own.
 import * as games from "../play/game";
 import * as menus from "../play/menu";
 import * as players from "../play/player";
@@ -21,12 +22,15 @@ export class PlayScene {
   ambience?: any;
   failed = false; // the generation failed or the save could not be loaded
   switchTo?: (this: void) => void;
+  framesPlayed = 0; // frames since the scene started
+  quitAfter?: number;
 
   static create(this: void): PlayScene {
     return new PlayScene();
   }
 
   activate(start?: Start): void {
+    if (settings.hasEntry("QuitAfterFrames")) this.quitAfter = settings.getInt("QuitAfterFrames");
     if (start?.load) {
       this.load();
     } else {
@@ -137,12 +141,20 @@ export class PlayScene {
   }
 
   update(time: any): void {
+    this.framesPlayed += 1;
     if (this.switchTo) {
       this.switchTo();
       return;
     }
     this.advance();
     if (this.game) games.update(this.game, time);
+  }
+
+  // Runs after the frame's update, so the count covers the frame that ends the game.
+  cleanup(): void {
+    if (this.quitAfter === undefined || this.framesPlayed < this.quitAfter) return;
+    log.info(locale.format("play.ended", this.framesPlayed));
+    isRunning = false;
   }
 }
 

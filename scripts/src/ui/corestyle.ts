@@ -55,6 +55,9 @@ export const corestyle = {
     placeholderFontColor: { editLabel: Color.new(170, 160, 140) },
     outlineData: { editLabel: border },
     size: { button: PixelVector.new(64, 24), editLabel: PixelVector.new(176, 24) },
+    // The text, and the caret with it, sit inside the rim, the digits' height in the middle.
+    textOffset: { editLabel: PixelVector.new(6, 4) },
+    caretOffset: { editLabel: PixelVector.new(6, 4) },
     padding: { button: Padding.new(6, 4, 6, 4) },
     dialogue: { dialogue: border },
     dialogueOpen: { dialogue: border },

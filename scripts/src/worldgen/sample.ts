@@ -69,16 +69,39 @@ const CampSize = TileVector.new(16, 8);
 const id = (prefab: string): number => Prefab.getID(prefab);
 const tile = (prefab: string): number => Prefab.get(prefab).tile.id;
 
-// The camp on the surface in the middle of the start region: its floor row on the surface.
+/**
+ * Fills the empty cells under row `row` of the columns x .. x + width - 1 with the camp's stone,
+ * each column down to its ground (at most 40 rows), so that what stands on the row stands on
+ * the ground.
+ */
+export function footing(this: void, ground: any, x: number, width: number, row: number): void {
+    const stone = tile("tiles.stone");
+    for (let column = x; column < x + width; column++) {
+        for (let below = row + 1; below <= row + 40 && ground.isEmpty(TileVector.new(column, below)); below++) {
+            ground.set(TileVector.new(column, below), stone, 1);
+        }
+    }
+}
+
+// The camp on the surface in the middle of the start region: its floor row on the deepest surface
+// under it, so that no part of the floor hangs over a dip (the stamp clears the ground that rises
+// higher inside the camp), and on a footing where a cave opens under it.
 const stampCamp: Rule = (world, data) => {
     const start = data.regions[data.startRegionID];
     const x = start.offset.x * 192 + 88;
-    const y = data.surface[x] - CampSize.y + 1;
+    let floor = data.surface[x];
+    for (let column = x + 1; column < x + CampSize.x; column++) floor = Math.max(floor, data.surface[column]);
+    const y = floor - CampSize.y + 1;
+    const campFooting: Rule = (stamped) => {
+        footing(stamped.map.ground, x, CampSize.x, floor);
+        return [];
+    };
     return [
         TerraformAction.new("Stamp camp", terraform.applyLdtkLevel, false, {
             poi: CampUid,
             poiOffset: TileVector.new(x, y),
         }),
+        TerraformAction.new("Camp footing", campFooting, false),
     ];
 };
 

@@ -1,4 +1,0 @@
-// A pump: one water outlet facing right.
-Prefab.getCurrent().addFluidSource({ outputs: [FluidIO.new(FluidType.Water, TileDirection.Right, 100)] });
-
-export {};
