@@ -215,7 +215,7 @@ TEST_F(PlantSystems, ChangesThroughAKeptStageListAreFollowed) {
     const char* name;
     int16_t budNext;   // the way on of the plant's first stage, a timer of 160 ms
     const char* edit;  // run after one update, with `kept` the list read before it
-    const char* after; // stage index, its region name and the timer of `other` 20 updates later
+    const char* after;  // stage index, its region name and the timer of `other` 20 updates later
   };
   const Case cases[] = {
       {"a stage replaced", 1, "kept[1] = PlantStage.new('still', -1, 0, {})", "0 still -"},
