@@ -3,8 +3,9 @@
 // Change counts of plants, kept apart from the plants so that the plant system can tell whether a
 // listed plant's growth changed since it last looked without reading the plant itself. Every plant
 // component owns a slot. Its count moves when the plant's stage, stage list or growth rate change
-// (setStage, loading a record, a prototype patch, the scripts' writes); the shared epoch moves when
-// a stage's own way on (nextStage) is written, since a stage does not know its plant.
+// (setStage, loading a record, a prototype patch, the scripts' writes, any change made through the
+// stage list: see PlantStageList); the shared epoch moves when a stage's own way on (nextStage) is
+// written, since a stage does not know its plant.
 
 #include <cstdint>
 #include <vector>

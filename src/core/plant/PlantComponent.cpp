@@ -15,14 +15,14 @@ namespace torvo {
 
 PlantComponent::PlantComponent(const PlantComponent& other)
     : ComponentKind(other),
-      changeSlot_(PlantChanges::acquire()),
       stageIndex(other.stageIndex),
-      area(other.area),
       variations(other.variations),
       variant(other.variant),
-      life(other.life),
+      stages(PlantChanges::acquire()),
       revives(other.revives),
+      life(other.life),
       growthRate(other.growthRate),
+      area(other.area),
       dropPosition(other.dropPosition),
       fluids(other.fluids) {
   stages.reserve(other.stages.size());
@@ -31,7 +31,7 @@ PlantComponent::PlantComponent(const PlantComponent& other)
 
 PlantComponent::~PlantComponent() {
   for (PlantSystem* system : systems_) system->forget(*this);
-  PlantChanges::release(changeSlot_);
+  PlantChanges::release(stages.changeSlot());
 }
 
 void PlantComponent::setStage(int16_t index) {

@@ -10,6 +10,7 @@
 #include "core/Component.h"
 #include "core/plant/PlantChanges.h"
 #include "core/plant/PlantStage.h"
+#include "core/plant/PlantStageList.h"
 
 #include <cstdint>
 #include <vector>
@@ -33,7 +34,7 @@ struct PlantComponent : ComponentKind<PlantComponent, Saved::Yes> {
                       &PlantComponent::growthRate, &PlantComponent::dropPosition, &PlantComponent::fluids};
   }
 
-  PlantComponent() : changeSlot_(PlantChanges::acquire()) {}
+  PlantComponent() : stages(PlantChanges::acquire()) {}
   // Clones every stage; the events start without listeners and the entity is set by the init hook.
   PlantComponent(const PlantComponent& other);
   PlantComponent& operator=(const PlantComponent&) = delete;
@@ -58,10 +59,10 @@ struct PlantComponent : ComponentKind<PlantComponent, Saved::Yes> {
   // variations only).
   void refreshVariant();
 
-  // Code that writes stageIndex, stages or growthRate, or a stage's nextStage, of a plant a plant
-  // system lists says so here: the system keeps its own record of what the plant's update does.
-  // setStage, loading a record and the scripts' writes say so themselves.
-  void touched() const { PlantChanges::touch(changeSlot_); }
+  // Code that writes stageIndex or growthRate, or a stage's nextStage, of a plant a plant system
+  // lists says so here: the system keeps its own record of what the plant's update does. setStage,
+  // loading a record, the scripts' writes and the stage list itself say so themselves.
+  void touched() const { stages.touched(); }
 
   void create(Entity& entity) override;
   void patch(const Component& oldPrototype, const Component& newPrototype) override;
@@ -71,21 +72,17 @@ struct PlantComponent : ComponentKind<PlantComponent, Saved::Yes> {
   void serialize(WriteStream& out) override;
   void deserialize(ReadStream& in) override;
 
+  // What a stage change reads (and the plant systems after it) comes first, within one cache line
+  // from the component's start: in a large garden the line is seldom in cache when a timer runs out.
   uint32_t entity = 0;
-
-private:
-  // Beside what a stage change reads anyway: the plant systems read it after each.
-  uint32_t changeSlot_;  // this plant's count in PlantChanges
-
-public:
-  std::vector<PlantStagePtr> stages;
   int16_t stageIndex = 0;
-  Vector area;
   uint8_t variations = 0;
   uint8_t variant = 0;
-  uint8_t life = 0;
+  PlantStageList stages;  // holds this plant's count in PlantChanges
   int16_t revives = 0;
+  uint8_t life = 0;
   float growthRate = 1.0f;
+  Vector area;
   Vector dropPosition;
   std::vector<uint8_t> fluids;
   EventPlantHarvestable onHarvestable;

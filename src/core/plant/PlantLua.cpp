@@ -7,6 +7,7 @@
 #include "core/plant/PlantChanges.h"
 #include "core/plant/PlantComponent.h"
 #include "core/plant/PlantStage.h"
+#include "core/plant/PlantStageList.h"
 #include "scripting/LuaApi.h"
 #include "scripting/Sol.h"
 
@@ -177,17 +178,11 @@ void lua_expose_usertypes_PlantStage(binding::StateView state) {
   registerEvent<uint32_t, PlantStagePtr, PlantHarvest>(state, "EventPlantHarvest");
   componentType<PlantComponent>(state, "PlantComponent")
       // These three decide what the plant's update does, which the plant systems keep a record of.
-      // The list is handed out by reference, so reading it counts as a change too.
+      // The list is handed out by reference: what scripts write through it, now or later, the list
+      // reports itself.
       .property(
-          "stages",
-          [](PlantComponent& plant) -> std::vector<PlantStagePtr>& {
-            plant.touched();
-            return plant.stages;
-          },
-          [](PlantComponent& plant, const std::vector<PlantStagePtr>& stages) {
-            plant.stages = stages;
-            plant.touched();
-          })
+          "stages", [](PlantComponent& plant) -> PlantStageList& { return plant.stages; },
+          [](PlantComponent& plant, const PlantStageList& stages) { plant.stages = stages; })
       .property(
           "stageIndex", [](const PlantComponent& plant) { return plant.stageIndex; },
           [](PlantComponent& plant, int16_t index) {

@@ -126,7 +126,7 @@ void PlantSystem::followEpoch() {
 
 void PlantSystem::take(Growth& growth, PlantComponent& plant) {
   growth.plant = &plant;
-  growth.slot = plant.changeSlot_;
+  growth.slot = plant.stages.changeSlot();
   growth.count = PlantChanges::count(growth.slot);
   growth.timer = nullptr;
   PlantStage* stage = plant.stage();

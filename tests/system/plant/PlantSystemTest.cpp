@@ -207,6 +207,54 @@ TEST_F(PlantSystems, AWayOnWrittenDuringTheWalkIsFollowed) {
   EXPECT_EQ(later.get<PlantComponent>().stageIndex, 2);
 }
 
+// A script keeps a listed plant's stage list from before an update and changes it after: the
+// plant grows by the list as it is now. The old timer stage is gone (its countdown may already be
+// a new stage's) or held by the script only; either way it no longer drives the plant.
+TEST_F(PlantSystems, ChangesThroughAKeptStageListAreFollowed) {
+  struct Case {
+    const char* name;
+    int16_t budNext;   // the way on of the plant's first stage, a timer of 160 ms
+    const char* edit;  // run after one update, with `kept` the list read before it
+    const char* after;  // stage index, its region name and the timer of `other` 20 updates later
+  };
+  const Case cases[] = {
+      {"a stage replaced", 1, "kept[1] = PlantStage.new('still', -1, 0, {})", "0 still -"},
+      {"a stage replaced, then a new timer stage made", 1,
+       "kept[1] = PlantStage.new('still', -1, 0, {}) other = PlantStageTimer.new('other', IntRange.new(1000, 1001), -1, 0, {})",
+       "0 still 1000"},
+      {"a stage replaced that a script still holds", 1, "held = p.stage kept[1] = PlantStage.new('still', -1, 0, {})",
+       "0 still -"},
+      {"a stage appended that the way on names", 2, "kept[3] = PlantStage.new('fruit', -1, 0, {})", "2 fruit -"},
+      {"the list replaced by another plant's", 1, "p.stages = q.stages", "0 still -"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    system_.reset();
+    Entity& entity = plant({std::make_shared<PlantStageTimer>("bud", IntRange{160, 161}, c.budNext, 0, std::vector<PlantHarvest>{}),
+                            stage("bloom", -1)});
+    Entity& other = plant({stage("still", -1)});
+    luaState().set("p", &entity.get<PlantComponent>());
+    luaState().set("q", &other.get<PlantComponent>());
+    lua("kept = p.stages");
+    system().add(entity);
+    system().update(Step);
+    EXPECT_EQ(lua(c.edit), "");
+    for (int i = 0; i < 20; ++i) system().update(Step);
+    EXPECT_EQ(lua("return p.stageIndex .. ' ' .. p.stage.atlasKey .. ' ' .. (other and other.timer:remaining() or '-')"), c.after);
+    lua("kept = nil held = nil other = nil q = nil collectgarbage()");
+  }
+
+  // C++ that writes a listed plant's list is followed the same way.
+  system_.reset();
+  Entity& entity = plant({std::make_shared<PlantStageTimer>("bud", IntRange{160, 161}, 1, 0, std::vector<PlantHarvest>{}),
+                          stage("bloom", -1)});
+  system().add(entity);
+  system().update(Step);
+  entity.get<PlantComponent>().stages[0] = stage("still", -1);
+  for (int i = 0; i < 20; ++i) system().update(Step);
+  EXPECT_EQ(entity.get<PlantComponent>().stageIndex, 0);
+}
+
 TEST_F(PlantSystems, FreedPlantsAndFailingUpdatesDoNotStopTheWalk) {
   auto first = std::make_shared<PlantStageTimer>("bud", IntRange{16, 17}, 1, 0, std::vector<PlantHarvest>{});
   Entity& gone = plant({stage("a", -1)});
