@@ -149,6 +149,65 @@ TEST_F(FluidPathsTest, RandomNetworksMatchTheReferencePathForPath) {
   EXPECT_GT(compared, 3000u);
 }
 
+// A serpentine of plain pipe, rows of 382 cells joined end to end, runs 73,917 cells: the stretch
+// between the machines near its start and those near its end is longer than an edge's length field
+// holds (0xFFFF). Random machines and, for the odd seeds, rungs between two rows (loops, which the
+// tree walk leaves to the general search) lie near both ends; a cell in the middle is taken out and
+// put back.
+TEST_F(FluidPathsTest, RunsLongerThanAnEdgeCanHoldMatchTheReference) {
+  constexpr int32_t Size = 384;
+  constexpr int32_t Rows = Size / 2;
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(seed);
+    TearDown();
+    SetUp();
+    fluids.reset();
+    grid = std::make_shared<TransportSystem>(TileVector{Size, Size}, 1, 2, 3, 4);
+    grid->initialize();
+    fluids = std::make_unique<FluidTransportLogic>(grid);
+    fluids->initialize();
+    std::mt19937 rng(seed);
+    // Rows on the even lines; each turns down into the next at its right end, then at its left.
+    for (int32_t r = 0; r < Rows; ++r) {
+      run({1, 2 * r}, Right, Size - 2, pipe);
+      if (r + 1 < Rows) run({r % 2 == 0 ? Size - 1 : 0, 2 * r}, Down, 3, pipe);
+    }
+    machine(true, {{0, 0}}, FluidType::Water);
+    machine(false, {{0, 2 * (Rows - 1)}}, FluidType::Water);
+    // A port in the line between two rows joins both; a vertical pipe there makes a loop.
+    for (const int32_t line : {1, 3, Size - 5, Size - 3}) {
+      for (int k = 0; k < 3; ++k) {
+        const TileVector at{2 + static_cast<int32_t>(rng() % (Size - 4)), line};
+        if (!grid->get(at).isEmpty()) continue;
+        if (seed % 2 == 1 && k == 0) {
+          grid->set(at, pipe, Down);
+        } else {
+          machine(rng() % 2 == 0, {at}, rng() % 5 == 0 ? FluidType::Lava : FluidType::Water);
+        }
+      }
+    }
+    settle();
+    expectAllMatch();
+    // The run is really held at the field's limit somewhere.
+    bool held = false;
+    for (uint16_t i = 0; i < fluids->networkCount; ++i) {
+      if (!fluids->network(i)->active) continue;
+      for (const FluidNode& node : fluids->network(i)->nodes) {
+        for (const FluidEdge& edge : node.edges) held = held || edge.length == 0xFFFF;
+      }
+    }
+    EXPECT_TRUE(held);
+
+    const TileVector middle{Size / 2, Size / 2};
+    grid->set(middle, 0, 0);
+    settle();
+    expectAllMatch();
+    grid->set(middle, pipe, Right);
+    settle();
+    expectAllMatch();
+  }
+}
+
 // Small layouts where one rule decides: a port beside a junction of pipe kinds, ports touching
 // without a pipe, a ring with two equal ways round, a bypass pair, a comb of pipe without loops
 // (searched as a tree) with equal branches, a long serpentine, a source no sink reaches.
