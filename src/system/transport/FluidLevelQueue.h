@@ -56,7 +56,9 @@ public:
   // Only the sink search pushes far, from nodes settled by their sole way in, and with neighbours
   // that list each other such a node walks only back and into leaves: no layout of the fluid tests
   // reaches the heap today.
-  uint32_t take(std::vector<Entry>& out) {
+  // Inlined into the searches' loops: they take a level per few entries, and a call each time costs
+  // a pipe edit a few percent.
+  [[gnu::always_inline]] uint32_t take(std::vector<Entry>& out) {
     if (pending_ == far_.size()) level_ = far_.front().level;
     while (!far_.empty() && far_.front().level - level_ <= mask_) {
       const Far next = far_.front();

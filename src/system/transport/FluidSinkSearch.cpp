@@ -62,20 +62,6 @@ void SinkSearch::run(uint16_t sink, size_t wanted, const std::vector<uint8_t>& i
   }
 }
 
-// Walks from the nodes that sole steps settled, in any order: their distances are final, and what
-// they reach lies further on, beyond every level taken so far.
-void SinkSearch::walkSettled(const std::vector<uint8_t>& isWanted) {
-  while (!settled_.empty()) {
-    const uint16_t t = settled_.back();
-    settled_.pop_back();
-    walkFrom(t, distance[t], isWanted);
-  }
-}
-
-void SinkSearch::walkFrom(uint16_t t, uint32_t level, const std::vector<uint8_t>& isWanted) {
-  walk(nodeVertex_[t], mode_[t], t, level, isWanted);
-}
-
 void SinkSearch::walk(uint32_t vertex, uint32_t mode, uint16_t from, uint32_t level, const std::vector<uint8_t>& isWanted) {
   // From a Pipe or LargePipe node every node ends the edge; from the others only those.
   const uint8_t ends = mode == 0 ? PipeNode | OtherNode : PipeNode;

@@ -39,8 +39,19 @@ private:
   static constexpr uint32_t NodeEntry = 0x80000000;
 
   bool before(uint16_t a, uint16_t b) const { return distance[a] != distance[b] ? distance[a] < distance[b] : a < b; }
-  void walkSettled(const std::vector<uint8_t>& isWanted);
-  void walkFrom(uint16_t t, uint32_t level, const std::vector<uint8_t>& isWanted);
+  // Walks from the nodes that sole steps settled, in any order: their distances are final, and what
+  // they reach lies further on, beyond every level taken so far. Asked after every entry, and
+  // mostly with none: kept inline.
+  void walkSettled(const std::vector<uint8_t>& isWanted) {
+    while (!settled_.empty()) {
+      const uint16_t t = settled_.back();
+      settled_.pop_back();
+      walkFrom(t, distance[t], isWanted);
+    }
+  }
+  void walkFrom(uint16_t t, uint32_t level, const std::vector<uint8_t>& isWanted) {
+    walk(nodeVertex_[t], mode_[t], t, level, isWanted);
+  }
   void walk(uint32_t vertex, uint32_t mode, uint16_t from, uint32_t level, const std::vector<uint8_t>& isWanted);
 
   struct State {
