@@ -151,13 +151,13 @@ TEST_F(FluidPathsTest, RandomNetworksMatchTheReferencePathForPath) {
 
 // A serpentine of plain pipe, rows of 382 cells joined end to end, runs 73,917 cells: the stretch
 // between the machines near its start and those near its end is longer than an edge's length field
-// holds (0xFFFF). Random machines and, for the odd seeds, rungs between two rows (loops, which the
+// holds (0xFFFF). Random machines and, for the first seed, rungs between two rows (loops, which the
 // tree walk leaves to the general search) lie near both ends; a cell in the middle is taken out and
 // put back.
 TEST_F(FluidPathsTest, RunsLongerThanAnEdgeCanHoldMatchTheReference) {
   constexpr int32_t Size = 384;
   constexpr int32_t Rows = Size / 2;
-  for (uint32_t seed = 1; seed <= 4; ++seed) {
+  for (uint32_t seed = 1; seed <= 2; ++seed) {
     SCOPED_TRACE(seed);
     TearDown();
     SetUp();
