@@ -43,9 +43,10 @@ struct Route {
   uint32_t length;
 };
 
-// Lets a kept buffer go when this rebuild used much less of it than an earlier one needed: a
-// network grown large once should not keep its room for the logic's life. A rebuild of half the
-// network (an edit that splits it) keeps it. Pinned by
+// Lets a kept buffer go when this rebuild used less than a sixteenth of it: a network grown large
+// once should not keep its room for the logic's life. The halves of a network an edit splits keep
+// it: each needs about a quarter of the whole's room (routes and tree lists grow with the square
+// of the machines), and a buffer holds at most twice what it was grown for. Pinned by
 // FluidTest.TheRoomOfAGrownNetworkGoesAfterAMuchSmallerRebuild.
 template <class T>
 void keepOrRelease(std::vector<T>& buffer) {
