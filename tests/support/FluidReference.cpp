@@ -59,7 +59,8 @@ FluidGraphCopy referenceFluidGraph(const TransportSystem& grid, const FluidTrans
       if (const int32_t found = nodeAt[grid.indexOf(q)]; found >= 0) {
         const FluidNode& t = g.nodes[static_cast<size_t>(found)];
         if (transport::isPipeSimple(v.type) || transport::isPipeSimple(t.type)) {
-          v.edges.push_back({static_cast<uint16_t>(found), static_cast<uint16_t>(length)});
+          // The length field holds at most 0xFFFF: a longer run counts as that.
+          v.edges.push_back({static_cast<uint16_t>(found), static_cast<uint16_t>(std::min<uint32_t>(length, 0xFFFF))});
           return;
         }
       }

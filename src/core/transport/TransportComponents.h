@@ -145,7 +145,7 @@ public:
   bool visualize = false;
   std::vector<CollectorTile> tiles;
   absl::flat_hash_map<TileVector, uint32_t, TileVectorHash> tileIndex;
-  absl::flat_hash_set<uint32_t> pendingTiles;
+  absl::flat_hash_set<uint32_t> pendingTiles;  // tile indices, in no fixed order: taken by index
   int32_t listenerId = -1;
 
 private:

@@ -109,6 +109,9 @@ public:
   bool deserialize(ReadStream& in);
 
   void calculateNetworkPaths(uint16_t index);
+  // The room the logic keeps between rebuilds of the flow graphs: a table the size of the grid,
+  // and buffers the size of the largest recent rebuild (let go after a much smaller one).
+  size_t keptScratchBytes() const;
   // The fluid of the machine port at a port cell; None elsewhere.
   FluidType fluidTypeAt(const TileVector& position) const;
 

@@ -223,8 +223,13 @@ void ItemTransportLogic::animate(float milliseconds) {
   std::erase_if(animations_, [](const CollectionAnimation& a) { return a.elapsed >= a.duration; });
 }
 
+// Collectors take in the order of their entity ids, each from its tiles in the order of their
+// indices. The sets hold them in an order abseil seeds anew in every process, and the order of the
+// takings decides the records' places, the inventory slots and the events: a seed and a save must
+// play out the same in any process.
 void ItemTransportLogic::collect() {
   collecting_.assign(activeCollectors_.begin(), activeCollectors_.end());
+  std::sort(collecting_.begin(), collecting_.end());
   for (uint32_t entity : collecting_) {
     const Entity* owner = EntityManager::instance().get(entity);
     if (owner == nullptr) {
@@ -240,6 +245,7 @@ void ItemTransportLogic::collect() {
     collector->listen();
     // Taking an item fires the item-moved event, which adds to the pending set: walk a copy.
     pending_.assign(collector->pendingTiles.begin(), collector->pendingTiles.end());
+    std::sort(pending_.begin(), pending_.end());
     for (uint32_t index : pending_) {
       if (index >= collector->tiles.size()) continue;
       const CollectorTile& tile = collector->tiles[index];

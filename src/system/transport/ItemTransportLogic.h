@@ -129,7 +129,7 @@ private:
   std::vector<MovingItem> records_;
   uint16_t count_ = 0;
   std::vector<uint32_t> collectors_;
-  absl::flat_hash_set<uint32_t> activeCollectors_;
+  absl::flat_hash_set<uint32_t> activeCollectors_;  // in no fixed order: a step takes them by id
   std::vector<CollectionAnimation> animations_;
   // Scratch lists of a step, kept to spare the allocations.
   std::vector<Candidate> blocked_;  // candidates the forward pass found blocked

@@ -21,7 +21,7 @@ using transport::step;
 
 namespace {
 
-constexpr float ChunkPixels = TransportSystem::ChunkSize * 16.0f;
+constexpr float TransportChunkPixels = TransportSystem::ChunkSize * 16.0f;
 constexpr std::array<std::array<uint8_t, 16>, 2> PipeFrames{{
     {0, 0, 8, 2, 0, 0, 3, 8, 9, 4, 10, 10, 5, 9, 10, 10},
     {1, 6, 1, 2, 7, 10, 3, 10, 1, 4, 1, 6, 5, 9, 7, 10},
@@ -142,8 +142,8 @@ void TransportSystem::draw(const Rect& view) {
   if (width <= 0 || height <= 0 || cells.empty()) return;
   profiler::Zone zone("Transport Draw");
   visibleChunks.clear();
-  const auto [x0, x1] = chunkSpan(view.x, view.width, ChunkPixels, chunksX());
-  const auto [y0, y1] = chunkSpan(view.y, view.height, ChunkPixels, chunksY());
+  const auto [x0, x1] = chunkSpan(view.x, view.width, TransportChunkPixels, chunksX());
+  const auto [y0, y1] = chunkSpan(view.y, view.height, TransportChunkPixels, chunksY());
   absl::flat_hash_map<uint32_t, TransportDirtyGroup> groups;
   for (int32_t cx = x0; cx < x1; ++cx) {
     for (int32_t cy = y0; cy < y1; ++cy) {

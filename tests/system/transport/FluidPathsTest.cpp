@@ -149,6 +149,141 @@ TEST_F(FluidPathsTest, RandomNetworksMatchTheReferencePathForPath) {
   EXPECT_GT(compared, 3000u);
 }
 
+// A serpentine of plain pipe, rows of 382 cells joined end to end, runs 73,917 cells: the stretch
+// between the machines near its start and those near its end is longer than an edge's length field
+// holds (0xFFFF). Random machines and, for the first seed, rungs between two rows (loops, which the
+// tree walk leaves to the general search) lie near both ends; a cell in the middle is taken out and
+// put back.
+TEST_F(FluidPathsTest, RunsLongerThanAnEdgeCanHoldMatchTheReference) {
+  constexpr int32_t Size = 384;
+  constexpr int32_t Rows = Size / 2;
+  for (uint32_t seed = 1; seed <= 2; ++seed) {
+    SCOPED_TRACE(seed);
+    TearDown();
+    SetUp();
+    fluids.reset();
+    grid = std::make_shared<TransportSystem>(TileVector{Size, Size}, 1, 2, 3, 4);
+    grid->initialize();
+    fluids = std::make_unique<FluidTransportLogic>(grid);
+    fluids->initialize();
+    std::mt19937 rng(seed);
+    // Rows on the even lines; each turns down into the next at its right end, then at its left.
+    for (int32_t r = 0; r < Rows; ++r) {
+      run({1, 2 * r}, Right, Size - 2, pipe);
+      if (r + 1 < Rows) run({r % 2 == 0 ? Size - 1 : 0, 2 * r}, Down, 3, pipe);
+    }
+    machine(true, {{0, 0}}, FluidType::Water);
+    machine(false, {{0, 2 * (Rows - 1)}}, FluidType::Water);
+    // A port in the line between two rows joins both; a vertical pipe there makes a loop.
+    for (const int32_t line : {1, 3, Size - 5, Size - 3}) {
+      for (int k = 0; k < 3; ++k) {
+        const TileVector at{2 + static_cast<int32_t>(rng() % (Size - 4)), line};
+        if (!grid->get(at).isEmpty()) continue;
+        if (seed % 2 == 1 && k == 0) {
+          grid->set(at, pipe, Down);
+        } else {
+          machine(rng() % 2 == 0, {at}, rng() % 5 == 0 ? FluidType::Lava : FluidType::Water);
+        }
+      }
+    }
+    settle();
+    expectAllMatch();
+    // The run is really held at the field's limit somewhere.
+    bool held = false;
+    for (uint16_t i = 0; i < fluids->networkCount; ++i) {
+      if (!fluids->network(i)->active) continue;
+      for (const FluidNode& node : fluids->network(i)->nodes) {
+        for (const FluidEdge& edge : node.edges) held = held || edge.length == 0xFFFF;
+      }
+    }
+    EXPECT_TRUE(held);
+
+    const TileVector middle{Size / 2, Size / 2};
+    grid->set(middle, 0, 0);
+    settle();
+    expectAllMatch();
+    grid->set(middle, pipe, Right);
+    settle();
+    expectAllMatch();
+  }
+}
+
+// Shapes that drive the searches down their rare paths. Ladders: the edge search halves the label
+// range of the entry running along a rail at every rung, 70 times, more than a range has bits, so
+// the ranges are spread out again, and the ends of both ladders tie. A tree of plain pipe, 47,760 junctions of stubs along a
+// serpentine with 50 machines at each end: the ends beyond each of its steps, listed for the tree
+// walk, pass their limit, and the general search serves the nodes left.
+TEST_F(FluidPathsTest, ShapesThatOutgrowTheSearchesLimitsMatchTheReference) {
+  struct Layout {
+    const char* what;
+    TileVector size;
+    std::function<void()> build;
+  };
+  const Layout layouts[] = {
+      {"ladders of 70 rungs either side of a source", {290, 8},
+       [this] {
+         run({1, 1}, Right, 281, pipe);
+         run({1, 3}, Right, 281, pipe);
+         for (int32_t x = 2; x <= 280; x += 2) grid->set({x, 2}, pipe, Down);
+         machine(true, {{141, 0}}, FluidType::Water);
+         for (const TileVector at : {TileVector{0, 1}, TileVector{282, 1}, TileVector{0, 3}, TileVector{282, 3}}) {
+           machine(false, {at}, FluidType::Water);
+         }
+       }},
+      {"a tree too large to list", {400, 366},
+       [this] {
+         constexpr int32_t Width = 400, Rows = 120;
+         for (int32_t r = 0; r < Rows; ++r) {
+           const int32_t y = 2 + 3 * r;
+           run({1, y}, Right, Width - 2, pipe);
+           if (r + 1 < Rows) run({r % 2 == 0 ? Width - 1 : 0, y}, Down, 4, pipe);
+           for (int32_t x = 2; x < Width - 2; ++x) grid->set({x, y + 1}, pipe, Down);
+         }
+         for (int32_t x = 2; x < 52; ++x) {
+           grid->set({x, 1}, pipe, Down);
+           machine(x % 2 == 0, {{x, 0}}, FluidType::Water);
+           const int32_t last = 2 + 3 * (Rows - 1);
+           machine(x % 2 == 1, {{Width - 1 - x, last + 2}}, FluidType::Water);
+         }
+       }},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.what);
+    TearDown();
+    SetUp();
+    fluids.reset();
+    grid = std::make_shared<TransportSystem>(layout.size, 1, 2, 3, 4);
+    grid->initialize();
+    fluids = std::make_unique<FluidTransportLogic>(grid);
+    fluids->initialize();
+    layout.build();
+    settle();
+    EXPECT_GT(expectAllMatch(), 0u);
+  }
+}
+
+// A node with three ways in: a long run of pipe from a junction, a short way round through a pipe
+// of another kind, and the source's port, which only leads back to it. The search from the sink
+// walks the junction's long run first (its step to the right comes before its step down), and the
+// node must still take its distance and predecessor from the short way.
+TEST_F(FluidPathsTest, ANodeWithTwoWaysInTakesTheShorterThoughTheLongerIsWalkedFirst) {
+  machine(false, {{2, 2}}, FluidType::Water);
+  run({3, 2}, Right, 9, pipe);
+  run({12, 2}, Down, 6, pipe);
+  run({5, 7}, Right, 7, pipe);
+  grid->set({4, 3}, pipe, Down);
+  grid->set({4, 4}, pipe, Down);
+  grid->set({4, 5}, largePipe, Down);
+  grid->set({4, 6}, pipe, Down);
+  grid->set({4, 7}, pipe, Down);
+  machine(true, {{4, 8}}, FluidType::Water);
+  settle();
+  ASSERT_EQ(expectAllMatch(), 1u);
+  const FluidNetwork& network = *fluids->network(grid->get({4, 7}).network);
+  ASSERT_EQ(network.paths.size(), 1u);
+  EXPECT_EQ(network.paths[0].distance, 8u);
+}
+
 // Small layouts where one rule decides: a port beside a junction of pipe kinds, ports touching
 // without a pipe, a ring with two equal ways round, a bypass pair, a comb of pipe without loops
 // (searched as a tree) with equal branches, a long serpentine, a source no sink reaches.

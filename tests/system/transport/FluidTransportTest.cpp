@@ -279,6 +279,40 @@ TEST_F(FluidTest, EveryLogicFlowsOnTheSameSecond) {
   }
 }
 
+// A network of 500 machines along one pipe fills megabytes of room while its flow graph is built
+// (the lists of a pipe tree, a route for every pair of machines); after a network of two machines
+// is built, the logic keeps little more than its table of the grid.
+TEST_F(FluidTest, TheRoomOfAGrownNetworkGoesAfterAMuchSmallerRebuild) {
+  fluids.reset();
+  grid = std::make_shared<TransportSystem>(TileVector{2048, 48}, 1, 2, 3, 4);
+  grid->initialize();
+  fluids = std::make_unique<FluidTransportLogic>(grid);
+  fluids->initialize();
+  const size_t table = grid->cells.size() * sizeof(uint32_t);
+  run({0, 20}, Right, 2000, pipe);
+  for (int32_t k = 0; k < 500; ++k) {
+    run({4 * k, 21}, Down, 16, pipe);
+    if (k % 2 == 0) {
+      source({port({4 * k, 37}, Up, FluidType::Water, 100, 100)});
+    } else {
+      sink({port({4 * k, 37}, Up, FluidType::Water, 100)});
+    }
+  }
+  settle();
+  const FluidNetwork* grown = fluids->network(networkAt({0, 20}));
+  ASSERT_NE(grown, nullptr);
+  ASSERT_EQ(grown->paths.size(), 250u * 250u);
+  const size_t large = fluids->keptScratchBytes();
+  EXPECT_GT(large, table + 2 * 1024 * 1024);
+
+  source({port({2, 44}, Right, FluidType::Water, 100, 100)});
+  pipes({3, 44}, Right, 3);
+  sink({port({6, 44}, Left, FluidType::Water, 50)});
+  settle();
+  ASSERT_EQ(fluids->network(networkAt({4, 44}))->paths.size(), 1u);
+  EXPECT_LT(fluids->keptScratchBytes(), table + 1024 * 1024);
+}
+
 TEST_F(FluidTest, SavedNetworksLoadAndDamagedOnesAreRefused) {
   source({port({2, 5}, Right, FluidType::Water, 100, 100)});
   pipes({3, 5}, Right, 3);

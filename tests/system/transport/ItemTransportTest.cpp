@@ -4,8 +4,11 @@
 #include "core/item/ItemComponents.h"
 #include "core/transport/TransportComponents.h"
 #include "support/CaptureLog.h"
+#include "support/Process.h"
 #include "system/transport/ItemTransportLogic.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <random>
 #include <type_traits>
 
@@ -76,6 +79,20 @@ protected:
     }
     EXPECT_EQ(onCells, items->count());
   }
+
+  // What a run of `seededFactory` did.
+  struct FactoryRun {
+    uint16_t count = 0;  // items in transit at the end
+    uint32_t moves = 0;
+    int32_t ore = 0;  // collected
+    int32_t gem = 0;
+    uint64_t hash = 0;
+    std::string text() const {
+      return "factory: " + std::to_string(count) + " items, " + std::to_string(moves) + " moves, " + std::to_string(ore) +
+             " ore, " + std::to_string(gem) + " gems, hash " + std::to_string(hash);
+    }
+  };
+  FactoryRun seededFactory(bool crowded);
 
   std::unique_ptr<ItemTransportLogic> items;
   uint32_t ore = 0, gem = 0;
@@ -297,6 +314,38 @@ TEST_F(ItemTransportTest, CollectorListenersGoWithTheirComponents) {
   EXPECT_TRUE(items->collectors().empty());
 }
 
+TEST_F(ItemTransportTest, CollectorsTakeByEntityIdThenByTileIndex) {
+  // Five chests, each with four tiles whose indices run against their cells' order, an item
+  // waiting on every tile, all taken in one step.
+  const int32_t columns[] = {9, 3, 7, 5};
+  std::vector<const Entity*> chests;
+  for (int32_t c = 0; c < 5; ++c) {
+    std::vector<CollectorTile> tiles;
+    for (const int32_t x : columns) {
+      grid->set({x, 2 + 2 * c}, tube, Right);
+      tiles.push_back({{x, 2 + 2 * c}, Right});
+    }
+    chests.push_back(&collector(tiles, 1));
+  }
+  for (const Entity* chest : chests) {
+    for (const CollectorTile& tile : chest->get<CollectorComponent>().tiles) items->placeItem(tile.position, ore);
+  }
+  std::vector<TileVector> taken;
+  itemMovedEvent().listen([&](uint32_t, TileVector to, TileVector) {
+    taken.push_back(to);
+    return true;
+  });
+  steps(1);
+  itemMovedEvent().clear();
+
+  std::sort(chests.begin(), chests.end(), [](const Entity* a, const Entity* b) { return a->id < b->id; });
+  std::vector<TileVector> expected;
+  for (const Entity* chest : chests) {
+    for (const CollectorTile& tile : chest->get<CollectorComponent>().tiles) expected.push_back(tile.position);
+  }
+  EXPECT_EQ(taken, expected);
+}
+
 TEST_F(ItemTransportTest, ACollectorMadeAnewStillCollects) {
   grid->set({6, 6}, tube, Right);
   Entity& chest = collector({{{6, 6}, Right}}, 1);
@@ -407,10 +456,10 @@ struct Fold {
 // direction (zero-speed tubes, tubes facing each other, dead ends, bypasses and splitters that a
 // script empties, pipes), a collector, and between steps items placed, removed and cleared
 // away, cells turned. The hash covers every item-moved event in order, what the collectors took,
-// the collection animations, the saved item records and the saved grid; it was taken from a step
-// that walked the records one by one through the grid, so any reworked step must keep the exact
-// order of moves, hand-overs and deliveries. The figures beside it say what the run did.
-TEST_F(ItemTransportTest, ASeededFactoryRunsTheSameEveryTime) {
+// the collection animations, the saved item records and the saved grid. With `crowded`, six more
+// collectors watch long stretches of the rings, some of them the same cells, so that in one step a
+// collector takes several items and several collectors take one each.
+ItemTransportTest::FactoryRun ItemTransportTest::seededFactory(bool crowded) {
   std::mt19937 random(20261218);
   auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
   auto ring = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t id) {
@@ -431,9 +480,19 @@ TEST_F(ItemTransportTest, ASeededFactoryRunsTheSameEveryTime) {
     grid->set(cell, kind, static_cast<uint8_t>(below(6)));  // 4 and 5 wrap onto Up and Right
     if (kind == bypass || kind == splitter) routed.push_back(cell);
   }
-  // One collector on one tile: the active collectors and their pending tiles are hash sets whose
-  // order changes from run to run, and two takings in one step swap records in that order.
-  Entity& chest = collector({{{20, 1}, Right}}, 0, 1);
+  std::vector<const Entity*> chests{&collector({{{20, 1}, Right}}, 0, 1)};
+  if (crowded) {
+    // Stretches of cells from `from`, `length` long, listed from their far end back.
+    auto stretch = [](TileVector from, uint8_t direction, int32_t length) {
+      std::vector<CollectorTile> tiles;
+      for (int32_t i = length - 1; i >= 0; --i) tiles.push_back({transport::step(from, direction, i), direction});
+      return tiles;
+    };
+    for (const auto& tiles : {stretch({2, 1}, Right, 8), stretch({5, 1}, Right, 7), stretch({2, 24}, Up, 11),
+                              stretch({4, 28}, Right, 9), stretch({29, 17}, Down, 11), stretch({18, 12}, Right, 11)}) {
+      chests.push_back(&collector(tiles, 1));
+    }
+  }
   auto place = [&](uint32_t tries) {
     for (uint32_t i = 0; i < tries; ++i) {
       const TileVector cell(static_cast<int32_t>(below(32)), static_cast<int32_t>(below(32)));
@@ -443,9 +502,9 @@ TEST_F(ItemTransportTest, ASeededFactoryRunsTheSameEveryTime) {
   place(900);
 
   Fold fold;
-  uint32_t moves = 0;
+  FactoryRun result;
   itemMovedEvent().listen([&](uint32_t item, TileVector to, TileVector from) {
-    moves += to != from ? 1 : 0;
+    result.moves += to != from ? 1 : 0;
     fold.value(item), fold.value(to), fold.value(from);
     return true;
   });
@@ -469,20 +528,55 @@ TEST_F(ItemTransportTest, ASeededFactoryRunsTheSameEveryTime) {
   itemMovedEvent().clear();
   expectConsistent();
 
-  const auto& taken = chest.get<InventoryComponent>();
-  fold.value(taken.quantity(ore)), fold.value(taken.quantity(gem));
+  for (const Entity* chest : chests) {
+    const auto& taken = chest->get<InventoryComponent>();
+    result.ore += taken.quantity(ore);
+    result.gem += taken.quantity(gem);
+    fold.value(taken.quantity(ore)), fold.value(taken.quantity(gem));
+  }
   for (const CollectionAnimation& animation : items->animations()) fold.value(animation);
   WriteStream saved;
   items->serialize(saved);
   grid->serialize(saved);
   fold.bytes(saved.data(), saved.size());
-
-  EXPECT_EQ(items->count(), 142);
-  EXPECT_EQ(moves, 2296u);
-  EXPECT_EQ(taken.quantity(ore), 29);
-  EXPECT_EQ(taken.quantity(gem), 0);  // the one slot holds ore from the first taking on
-  EXPECT_EQ(fold.hash, 15168975598162478394u);
+  result.count = items->count();
+  result.hash = fold.hash;
+  return result;
 }
+
+// The figures of the quiet factory were taken from a step that walked the records one by one
+// through the grid, so any reworked step must keep the exact order of moves, hand-overs and
+// deliveries; those of the crowded one once collectors took by entity id, then by tile index. The
+// crowded one must also come out the same in other processes: abseil seeds the order of its hash
+// sets anew in every process, and nothing the step does may follow that order.
+TEST_F(ItemTransportTest, ASeededFactoryRunsTheSameEveryTime) {
+  const FactoryRun quiet = seededFactory(false);
+  EXPECT_EQ(quiet.count, 142);
+  EXPECT_EQ(quiet.moves, 2296u);
+  EXPECT_EQ(quiet.ore, 29);
+  EXPECT_EQ(quiet.gem, 0);  // the one slot holds ore from the first taking on
+  EXPECT_EQ(quiet.hash, 15168975598162478394u);
+
+  TearDown();
+  SetUp();
+  const FactoryRun crowded = seededFactory(true);
+  EXPECT_EQ(crowded.count, 84);
+  EXPECT_EQ(crowded.moves, 1494u);
+  EXPECT_EQ(crowded.ore, 147);
+  EXPECT_EQ(crowded.gem, 57);
+  EXPECT_EQ(crowded.hash, 15135317271378578668u);
+  const std::string here = crowded.text();
+  for (int run = 0; run < 2; ++run) {
+    const ProcessResult child = runProcess(
+        "/proc/self/exe", {"--gtest_also_run_disabled_tests", "--gtest_filter=ItemTransportTest.DISABLED_PrintCrowdedFactory"},
+        std::filesystem::current_path());
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_NE(child.output.find(here), std::string::npos) << here << " not in\n" << child.output;
+  }
+}
+
+// Run by the test above in processes of their own.
+TEST_F(ItemTransportTest, DISABLED_PrintCrowdedFactory) { std::printf("%s\n", seededFactory(true).text().c_str()); }
 
 TEST_F(ItemTransportTest, ANativeExceptionInTheStepIsLogged) {
   CaptureLog log;
