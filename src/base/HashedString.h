@@ -74,6 +74,7 @@ std::ostream& operator<<(std::ostream& out, const HashedString& value);
 // is refused with a Lua error. Results are HashedString userdata.
 template <>
 struct torvo::binding::Trait<torvo::HashedString> {
+  static constexpr const char* name = "HashedString";
   static bool check(lua_State* L, int index);
   static HashedString get(lua_State* L, int index);
   static int push(lua_State* L, const HashedString& value);

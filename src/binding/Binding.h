@@ -341,6 +341,7 @@ public:
 
 template <>
 struct Trait<Object> {
+  static constexpr const char* name = "value";
   static bool check(lua_State*, int) { return true; }
   static Object get(lua_State* L, int index) { return Object(L, index); }
   static int push(lua_State* L, const Object& value) {
@@ -351,6 +352,7 @@ struct Trait<Object> {
 
 template <>
 struct Trait<Table> {
+  static constexpr const char* name = "table";
   static bool check(lua_State* L, int index) { return lua_istable(L, index); }
   static Table get(lua_State* L, int index) {
     if (!lua_istable(L, index) && !lua_isnoneornil(L, index)) detail::throwArgument(L, index, "table");
@@ -365,6 +367,7 @@ struct Trait<Table> {
 // Any value is taken: one that cannot be called fails when it is called, like any other error.
 template <class F>
 struct FunctionTrait {
+  static constexpr const char* name = "function";
   static bool check(lua_State* L, int index) { return lua_isfunction(L, index); }
   static F get(lua_State* L, int index) { return F(L, index); }
   static int push(lua_State* L, const F& value) {
@@ -379,6 +382,7 @@ struct Trait<ProtectedFunction> : FunctionTrait<ProtectedFunction> {};
 
 template <>
 struct Trait<Variadic> {
+  static constexpr const char* name = "value";
   static bool check(lua_State*, int) { return true; }
   static Variadic get(lua_State* L, int index) {
     Variadic result;
@@ -396,6 +400,7 @@ struct Trait<Variadic> {
 template <class R, class... A>
 struct Trait<std::function<R(A...)>> {
   using F = std::function<R(A...)>;
+  static constexpr const char* name = "function";
   static bool check(lua_State* L, int index) { return lua_isnoneornil(L, index) || lua_isfunction(L, index); }
   static F get(lua_State* L, int index) {
     if (lua_isnoneornil(L, index)) return F();

@@ -35,7 +35,7 @@ FunctionData::~FunctionData() {
 
 const Overload* select(lua_State* L, const FunctionData& function, int first) {
   for (const Overload& overload : function.overloads) {
-    if (overload.matches(L, first)) return &overload;
+    if (overload.refusal(L, first).index == Refusal::Fits) return &overload;
   }
   return nullptr;
 }
@@ -77,13 +77,31 @@ int raiseNoMatch(lua_State* L) {
   return luaL_error(L, NoMatchText);
 }
 
+[[gnu::cold, gnu::noinline]] int raiseRefused(lua_State* L, Refusal (*refusal)(lua_State* L, int first), int first) {
+  return raiseRefusal(L, refusal(L, first));
+}
+
+// The text is built on the Lua stack, so that no C++ object is alive while Lua unwinds.
+[[gnu::cold, gnu::noinline]] int raiseRefusal(lua_State* L, const Refusal& refusal, const char* member) {
+  if (refusal.index <= Refusal::Fits) return raiseNoMatch(L);
+  const char* got = typeNameAt(L, refusal.index);
+  if (member != nullptr) {
+    return luaL_error(L, "bad argument #%d to '%s' (%s expected, got %s)", refusal.index, member, refusal.expected, got);
+  }
+  // Lua's own argument error names the function as the caller reached it, and counts a method's
+  // arguments after its object ("calling 'f' on bad self" when the object is refused).
+  return luaL_argerror(L, refusal.index, lua_pushfstring(L, "%s expected, got %s", refusal.expected, got));
+}
+
 // The first member of the set that takes the arguments is called. A single signature is checked
-// like each member of a set: the same arguments are refused whether or not it has other forms.
+// like each member of a set: the same arguments are refused whether or not it has other forms, but
+// its refusal names the argument.
 int invoke(lua_State* L, const FunctionData& function, int first) {
   for (const Overload& overload : function.overloads) {
     const int results = invokeOverload(L, overload, first);
     if (results != NotTaken) return results;
   }
+  if (function.overloads.size() == 1) return raiseRefused(L, function.overloads[0].refusal, first);
   return raiseNoMatch(L);
 }
 

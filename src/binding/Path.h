@@ -11,6 +11,7 @@ namespace torvo::binding {
 
 template <>
 struct Trait<std::filesystem::path> {
+  static constexpr const char* name = "string";
   static bool check(lua_State* L, int index);
   static std::filesystem::path get(lua_State* L, int index);
   static int push(lua_State* L, const std::filesystem::path& value);

@@ -7,6 +7,7 @@
 //     static bool check(lua_State* L, int index);          // strict test, picks overloads
 //     static HashedString get(lua_State* L, int index);    // reads; throws binding::Error on bad input
 //     static int push(lua_State* L, const HashedString&);  // pushes; returns the count of values
+//     static constexpr const char* name = "HashedString";  // what argument errors say is expected
 //   };
 //
 // Types without a Trait are usertypes: userdata registered with StateView::usertype.

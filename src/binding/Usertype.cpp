@@ -117,20 +117,63 @@ void* fieldObject(lua_State* L, const FieldAccess& field) {
 }
 
 // Reads (value 0) or assigns (value 3) a data member inside the exception boundary; the object
-// and the value are checked as for a getter or setter of one signature.
+// and the value are checked as for a getter or setter of one signature, and a refused one is named
+// as Lua passes it to __index and __newindex: the object #1, the value #3.
 int accessField(lua_State* L, const FieldAccess& field, int value) {
+  Refusal refusal;
+  bool caught = false;
   {
     try {
       void* object = fieldObject(L, field);
-      if (object == nullptr) return raiseNoMatch(L);
-      if (value == 0) return field.get(L, object, field.member);
-      if (!field.set(L, object, field.member, value)) return raiseNoMatch(L);
-      return 0;
+      if (object == nullptr) {
+        refusal = Refusal{1, field.owner->displayName()};
+      } else if (value == 0) {
+        return field.get(L, object, field.member);
+      } else if (field.set(L, object, field.member, value)) {
+        return 0;
+      } else {
+        refusal = Refusal{value, field.expected()};
+      }
     } catch (...) {
       if (!pushCaughtException(L)) throw;
+      caught = true;
     }
   }
-  return lua_error(L);  // once the exception is gone
+  if (caught) return lua_error(L);  // once the exception is gone
+  return raiseRefusal(L, refusal, lua_tostring(L, 2));
+}
+
+// The name under which the type or one of its bases holds `wanted`.
+const char* propertyName(TypeState& state, const Property& wanted) {
+  const char* found = "?";
+  forEachType(*state.type, [&](TypeInfo& t) {
+    TypeState* other = findTypeState(*state.data, t);
+    if (other == nullptr) return false;
+    for (const auto& [name, property] : other->properties) {
+      if (&property == &wanted) {
+        found = name.c_str();
+        return true;
+      }
+    }
+    return false;
+  });
+  return found;
+}
+
+// Calls a property's getter (the object alone on the stack) or setter (the object and the value),
+// each a set of one signature; a refused argument is named as for a data member.
+int invokeAccessor(lua_State* L, TypeState& state, const Property& property, const FunctionData& accessor) {
+  if (accessor.overloads.size() != 1) return invoke(L, accessor, 1);
+  const Overload& overload = accessor.overloads[0];
+  const int results = invokeOverload(L, overload, 1);
+  if (results != NotTaken) return results;
+  Refusal refusal = overload.refusal(L, 1);
+  if (refusal.index == 2) {  // a setter's value: #3 as Lua passed it, once a stand-in for the key is back
+    lua_pushnil(L);
+    lua_insert(L, 2);
+    refusal.index = 3;
+  }
+  return raiseRefusal(L, refusal, propertyName(state, property));
 }
 
 int indexFallback(lua_State* L) {
@@ -138,7 +181,7 @@ int indexFallback(lua_State* L) {
   if (const Property* property = findProperty(L, state)) {
     if (property->field.get) return accessField(L, property->field, 0);
     lua_settop(L, 1);  // a getter takes the object alone
-    return invoke(L, *property->getter, 1);
+    return invokeAccessor(L, state, *property, *property->getter);
   }
   if (state.indexFallback) return invoke(L, *state.indexFallback, 1);
   lua_pushnil(L);
@@ -154,7 +197,7 @@ int newIndexDispatch(lua_State* L) {
     }
     if (property->field.get) return accessField(L, property->field, 3);
     lua_remove(L, 2);
-    return invoke(L, *property->setter, 1);
+    return invokeAccessor(L, state, *property, *property->setter);
   }
   if (state.newindexFallback) return invoke(L, *state.newindexFallback, 1);
   const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);

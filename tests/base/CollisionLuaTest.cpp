@@ -16,7 +16,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "4"},
         LuaCase{"AreaMustBeARect",
                 "return select(2, pcall(collision.getVertices, Vector.new(), Vector.new(1, 1), 0, PixelRect.new()))",
-                "sol: no matching function call takes this number of arguments and the specified types"}),
+                "bad argument #4 to '?' (Rect expected, got PixelRect)"}),
     luaCaseName);
 
 }  // namespace

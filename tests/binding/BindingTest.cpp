@@ -145,6 +145,9 @@ protected:
   std::string errorOf(const std::string& code) {
     std::string text = run(code);
     EXPECT_EQ(text.rfind("error: ", 0), 0u) << text;
+    return withoutTraceback(text);
+  }
+  static std::string withoutTraceback(const std::string& text) {
     const size_t traceback = text.find("\nstack traceback:");
     return traceback == std::string::npos ? text : text.substr(0, traceback);
   }
@@ -187,6 +190,7 @@ TEST_F(BindingTest, BasesAcrossLevelsWithDerivedRegisteredFirst) {
   EXPECT_EQ(run("return Leaf.new():name()"), "leaf");
   EXPECT_EQ(run("return nameOf(nil)"), "null");
   EXPECT_EQ(run("return Leaf.new():hidden()"), "leaf's own");  // the derived member hides the base's
+  EXPECT_EQ(errorOf("local name = nameOf(Point.new())"), "error: chunk:1: bad argument #1 to 'nameOf' (Middle expected, got Point)");
 }
 
 TEST_F(BindingTest, SharedOwnershipAndMostDerivedPush) {
@@ -228,63 +232,111 @@ struct RoundCase {
 class IntegerRounding : public BindingTest, public testing::WithParamInterface<RoundCase> {};
 
 TEST_P(IntegerRounding, HalvesAwayFromZero) {
-  EXPECT_EQ(run(std::string("return roundTrip(") + GetParam().argument + ")"), GetParam().expected);
+  // In parentheses, the call is no tail call: an error names the function and the line.
+  EXPECT_EQ(withoutTraceback(run(std::string("return (roundTrip(") + GetParam().argument + "))")), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Binding, IntegerRounding,
                          testing::Values(RoundCase{"Half", "2.5", "3"}, RoundCase{"NegativeHalf", "-2.5", "-3"},
                                          RoundCase{"BelowHalf", "2.49", "2"}, RoundCase{"NaN", "0/0", "0"},
-                                         RoundCase{"Infinity", "1/0", "0"}, RoundCase{"OutOfRange", "2^64", "0"}),
+                                         RoundCase{"Infinity", "1/0", "0"}, RoundCase{"OutOfRange", "2^64", "0"},
+                                         // Only numbers round: a numeric string is refused, not converted.
+                                         RoundCase{"NumericString", "'7.5'",
+                                                   "error: chunk:1: bad argument #1 to 'roundTrip' (number expected, got string)"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BindingTest, NarrowIntegersKeepTheLowBits) {
   EXPECT_EQ(run("return toByte(256)"), "0");
   EXPECT_EQ(run("return toByte(-1)"), "255");
   EXPECT_EQ(run("return roundTrip(2^53)"), "9.007199254741e+15");
+  EXPECT_EQ(errorOf("roundTrip('x')"), "error: chunk:1: bad argument #1 to 'roundTrip' (number expected, got string)");
 }
 
+struct Token : Tracked {
+  int value = 4;
+};
+
 // A function of one signature takes exactly what it would take as one member of a set: the count of
-// arguments, then each type, strictly (a numeric string is no number); anything else raises the
-// same error as a set would. Getters and setters of members are checked the same way.
-TEST_F(BindingTest, SingleSignaturesCheckCountAndTypes) {
+// arguments, then each type, strictly (a numeric string is no number, nil is no boolean). A wrong
+// count raises the error of a set; an argument of the wrong type raises Lua's own argument error,
+// which tells a script's author which argument it was, what was expected and what came (usertypes
+// by name). A getter or setter of a member names the member, with the object as argument #1 and an
+// assigned value as #3, as Lua passes them to __index and __newindex.
+TEST_F(BindingTest, SingleSignaturesNameTheRefusedArgument) {
   struct Flag {
     bool on = false;
   };
   state.usertype<Flag>("Flag")
       .constructors<Flag(bool)>()
       .readonly("on", &Flag::on)
-      .property("state", [](const Flag& flag) { return flag.on; }, [](Flag& flag, bool on) { flag.on = on; });
+      .property("state", [](const Flag& flag) { return flag.on; }, [](Flag& flag, bool on) { flag.on = on; })
+      .fn("set", [](Flag& flag, bool on) { flag.on = on; })
+      .fn("flip", [](bool on) { return !on; });
+  state.usertype<Token>("Token").fn("get", [](const Token& token) { return token.value; });
   state.fn("hashOf", [](HashedString name) { return static_cast<double>(name.hash % 1000); });
   EXPECT_EQ(run("return Flag.new(true).on"), "true");
   EXPECT_EQ(run("local f = Flag.new(false) f.state = true return f.state"), "true");
+  EXPECT_EQ(run("local f = Flag.new(false) f:set(true) return f.on"), "true");
+  EXPECT_EQ(run("return Flag.flip(false)"), "true");
   EXPECT_EQ(run("return rootValueOf(Leaf.new())"), "1");
-  const char* refused[] = {
-      "Flag.new()",                  // too few
-      "Flag.new(true, false)",       // too many
-      "Flag.new('x')",               // another type
-      "Flag.new(nil)",               // nil is no boolean
-      "rootValueOf()",               // a missing object
-      "rootValueOf(Leaf.new(), 1)",  // one too many after an object
-      "nameOf(Point.new())",         // an object of another type
-      "roundTrip('7.5')",            // a numeric string
-      "roundTrip('x')",
-      "toByte(true)",
-      "hashOf({})",
-      "Point.new():sum(1)",                      // a method given more than it takes
-      "Point.sum()",                             // a method without its object
-      "Point.sum(Chooser.new())",                // a method on an object of another type
-      "local p = Point.new() p.x = 'a'",         // a field given a string
-      "local p = Point.new() p.x = '5'",         // a numeric string
-      "local p = Point.new() p.x = nil",
-      "local f = Flag.new(false) f.state = 1",  // a property's setter given a number
-      "return getmetatable(Point.new()).__index(Chooser.new(), 'x')",  // a field read off another type
+  auto token = std::make_unique<Token>();
+  state.set("token", token.get());
+  EXPECT_EQ(run("return token:get()"), "4");
+  token.reset();
+
+  const std::string noMatch = "sol: no matching function call takes this number of arguments and the specified types";
+  struct Case {
+    const char* code;
+    std::string error;  // after "error: "
   };
-  for (const char* code : refused) {
-    const std::string error = errorOf(code);
-    EXPECT_TRUE(error.ends_with("sol: no matching function call takes this number of arguments and the specified types"))
-        << code << ": " << error;
-  }
+  const Case cases[] = {
+      // A wrong count.
+      {"Flag.new()", "chunk:1: " + noMatch},
+      {"Flag.new(true, false)", "chunk:1: " + noMatch},
+      {"rootValueOf()", "chunk:1: " + noMatch},  // a missing object
+      {"rootValueOf(Leaf.new(), 1)", "chunk:1: " + noMatch},
+      {"Point.new():sum(1)", "chunk:1: " + noMatch},  // a method given more than it takes
+      {"Point.sum()", "chunk:1: " + noMatch},         // a method without its object
+      // Constructors, free and static functions.
+      {"Flag.new('x')", "chunk:1: bad argument #1 to 'new' (boolean expected, got string)"},
+      {"Flag.new(nil)", "chunk:1: bad argument #1 to 'new' (boolean expected, got nil)"},
+      {"Flag.flip(0)", "chunk:1: bad argument #1 to 'flip' (boolean expected, got number)"},
+      {"nameOf(Point.new())", "chunk:1: bad argument #1 to 'nameOf' (Middle expected, got Point)"},
+      {"rootValueOf(Chooser.new())", "chunk:1: bad argument #1 to 'rootValueOf' (Root expected, got Chooser)"},
+      {"roundTrip('7.5')", "chunk:1: bad argument #1 to 'roundTrip' (number expected, got string)"},
+      {"toByte(true)", "chunk:1: bad argument #1 to 'toByte' (number expected, got boolean)"},
+      {"hashOf({})", "chunk:1: bad argument #1 to 'hashOf' (HashedString expected, got table)"},
+      {"local f = hashOf f(1, 2)", "chunk:1: " + noMatch},
+      // Methods: called with a colon, Lua counts the arguments after the object and names a
+      // refused object "self"; called with a dot, the object is argument #1.
+      {"Flag.new(false):set(1)", "chunk:1: bad argument #1 to 'set' (boolean expected, got number)"},
+      {"local t = {set = Flag.set} t:set(true)", "chunk:1: calling 'set' on bad self (Flag expected, got table)"},
+      {"Flag.set(Point.new(), true)", "chunk:1: bad argument #1 to 'set' (Flag expected, got Point)"},
+      {"Point.sum(Chooser.new())", "chunk:1: bad argument #1 to 'sum' (Point expected, got Chooser)"},
+      // A reference to an object that is gone says so; an object of another type is refused as such.
+      {"token:get()", "bad argument #1 (Token expected, got a destroyed Token)"},
+      {"Flag.set(token, true)", "chunk:1: bad argument #1 to 'set' (Flag expected, got Token)"},
+      // Data members and properties.
+      {"local p = Point.new() p.x = 'a'", "chunk:1: bad argument #3 to 'x' (number expected, got string)"},
+      {"local p = Point.new() p.x = '5'", "chunk:1: bad argument #3 to 'x' (number expected, got string)"},
+      {"local p = Point.new() p.x = nil", "chunk:1: bad argument #3 to 'x' (number expected, got nil)"},
+      {"local f = Flag.new(false) f.state = 1", "chunk:1: bad argument #3 to 'state' (boolean expected, got number)"},
+      {"local x = getmetatable(Point.new()).__index(Chooser.new(), 'x')",
+       "chunk:1: bad argument #1 to 'x' (Point expected, got Chooser)"},
+      {"local x = getmetatable(Flag.new(true)).__index(Chooser.new(), 'state')",
+       "chunk:1: bad argument #1 to 'state' (Flag expected, got Chooser)"},
+      {"getmetatable(Flag.new(true)).__newindex(Chooser.new(), 'state', true)",
+       "chunk:1: bad argument #1 to 'state' (Flag expected, got Chooser)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(errorOf(c.code), "error: " + c.error) << c.code;
+  // Refused before anything was read or assigned.
   EXPECT_EQ(run("local p = Point.new(1, 2) pcall(function() p.x = 'a' end) return p.x"), "1");
+  EXPECT_EQ(run("local f = Flag.new(true) pcall(function() f.state = 0 end) return f.on"), "true");
+  // Called through pcall or in a tail call, the function has no name Lua can find.
+  EXPECT_EQ(run("return select(2, pcall(Flag.flip, 'x'))"), "bad argument #1 to '?' (boolean expected, got string)");
+  EXPECT_EQ(errorOf("return Flag.flip('x')"), "error: bad argument #1 to '?' (boolean expected, got string)");
+  // An overload set refuses arguments that fit none of its members as a whole.
+  EXPECT_EQ(errorOf("Chooser.new({})"), "error: chunk:1: " + noMatch);
 }
 
 int exceptionHandlerCalls = 0;
@@ -576,6 +628,7 @@ TEST_F(BindingTest, ValueTraitsFromTheirOwnHeaders) {
   const std::string expected = std::to_string(hash_str("wheat") % 1000000);
   EXPECT_EQ(run("return hashOf('wheat')"), expected);
   EXPECT_EQ(run("return hashOf(named('wheat'))"), expected);
+  EXPECT_EQ(errorOf("hashOf({})"), "error: chunk:1: bad argument #1 to 'hashOf' (HashedString expected, got table)");
   EXPECT_EQ(run("return extension('data/scripts/main.lua')"), ".lua");
   EXPECT_EQ(run("return type(extension('x.ts'))"), "string");
 }

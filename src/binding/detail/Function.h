@@ -167,13 +167,33 @@ template <class F, class R, class... A, size_t... I>
   }
 }
 
+// Whether a signature takes the arguments from `first` on, and when it does not, why.
+struct Refusal {
+  static constexpr int Fits = 0, WrongCount = -1;
+  int index = Fits;  // else the Lua index of the first argument of the wrong type
+  const char* expected = nullptr;  // what the parameter at `index` takes
+};
+
+template <class A>
+const char* expectedOf() {
+  if constexpr (IsSelf<A>::value) {
+    return []<class C>(Self<C&>*) { return typeFor<std::remove_cv_t<C>>().displayName(); }(static_cast<A*>(nullptr));
+  } else {
+    return expectedName<A>();
+  }
+}
+
+// Checks as `invokeWith` does, reading nothing; a refused argument is the first of the wrong type.
 template <class... A, size_t... I>
-bool matchWith(lua_State* L, int first, List<A...>, std::index_sequence<I...>) {
+Refusal refusalWith(lua_State* L, int first, List<A...>, std::index_sequence<I...>) {
   using Lay = Layout<A...>;
   const int top = lua_gettop(L);
   const int count = top - first + 1;
-  if (count < Lay::minArgs || count > Lay::maxArgs) return false;
-  return (checkAt<A>(L, first + Lay::offsets[I], top) && ...);
+  if (count < Lay::minArgs || count > Lay::maxArgs) return Refusal{Refusal::WrongCount};
+  Refusal refusal;
+  (void)(... && (checkAt<A>(L, first + Lay::offsets[I], top) ||
+                 (refusal = Refusal{first + Lay::offsets[I], expectedOf<A>()}, false)));
+  return refusal;
 }
 
 template <class... A>
@@ -182,10 +202,10 @@ constexpr size_t countOf(List<A...>) {
 }
 
 // One callable with its argument reader: `call` checks the arguments, then converts, calls and
-// pushes the results (NotTaken when they do not fit); `matches` only checks.
+// pushes the results (NotTaken when they do not fit); `refusal` only checks.
 struct Overload {
   int (*call)(lua_State* L, void* target, int first);
-  bool (*matches)(lua_State* L, int first);
+  Refusal (*refusal)(lua_State* L, int first);
   void (*destroy)(void* target);
   void* target;
 };
@@ -199,15 +219,15 @@ template <class F>
 }
 
 template <class F>
-bool matchTarget(lua_State* L, int first) {
+Refusal refusalOf(lua_State* L, int first) {
   using Params = typename Callable<F>::Params;
-  return matchWith(L, first, Params{}, std::make_index_sequence<countOf(Params{})>{});
+  return refusalWith(L, first, Params{}, std::make_index_sequence<countOf(Params{})>{});
 }
 
 template <class F>
 Overload makeOverload(F&& f) {
   using D = std::decay_t<F>;
-  return Overload{&callTarget<D>, &matchTarget<D>, [](void* target) { delete static_cast<D*>(target); },
+  return Overload{&callTarget<D>, &refusalOf<D>, [](void* target) { delete static_cast<D*>(target); },
                   new D(std::forward<F>(f))};
 }
 
@@ -226,6 +246,14 @@ using FunctionPtr = std::unique_ptr<FunctionData>;
 
 // Raises the error of arguments that fit no signature.
 int raiseNoMatch(lua_State* L);
+// Raises the error for arguments that a function of one signature refuses, as `refusal` finds
+// them again: Lua's own argument error, "bad argument #N to 'name' (T expected, got U)", with the
+// name as Lua finds it for the running function; arguments of the wrong count raise the error of a
+// set. Out of line and cold: a call whose arguments fit never builds a message.
+[[gnu::cold]] int raiseRefused(lua_State* L, Refusal (*refusal)(lua_State* L, int first), int first);
+// The same for a refusal already found; `member` names the property or data member whose getter
+// or setter refused, instead of the running function.
+[[gnu::cold]] int raiseRefusal(lua_State* L, const Refusal& refusal, const char* member = nullptr);
 // Inside a catch block: pushes the Lua error value for the exception being handled (through the
 // state's exception handler for other than binding errors). False for LuaJIT's own unwinding,
 // which the caller must let pass by rethrowing.
@@ -256,7 +284,7 @@ int callSingle(lua_State* L) {
       caught = true;
     }
   }
-  return caught ? lua_error(L) : raiseNoMatch(L);
+  return caught ? lua_error(L) : raiseRefused(L, &refusalOf<F>, 1);
 }
 
 template <class... F>
@@ -281,6 +309,7 @@ struct FieldAccess {
   int (*get)(lua_State* L, void* object, const void* member) = nullptr;  // pushes the member
   // False, with nothing changed, when the value at `value` is not one the member takes.
   bool (*set)(lua_State* L, void* object, const void* member, int value) = nullptr;
+  const char* (*expected)() = nullptr;  // what the member takes, for the error that refuses a value
   alignas(std::max_align_t) unsigned char member[16] = {};  // the pointer to member, as bytes
 };
 
@@ -326,6 +355,7 @@ FieldAccess makeField(M C::*member) {
     return push<M&>(L, static_cast<T*>(object)->*m);
   };
   if constexpr (Writable) {
+    access.expected = &expectedName<const M&>;
     access.set = [](lua_State* L, void* object, const void* bytes, int value) -> bool {
       if (!check<const M&>(L, value)) return false;
       Member m;

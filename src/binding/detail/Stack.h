@@ -224,6 +224,29 @@ inline constexpr bool ReadsObject = [] {
            std::is_pointer_v<U> || IsShared<U>::value || (Container<U> && !mutableRef));
 }();
 
+// What a parameter of type P takes, as an argument error names it: Lua's own type names for
+// values ("number", "string"), a trait's `name`, a usertype's name for its objects.
+template <class P>
+const char* expectedName() {
+  using U = std::remove_cvref_t<P>;
+  constexpr bool mutableRef = std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>;
+  if constexpr (std::is_same_v<U, lua_State*>) {
+    return "value";  // takes nothing from the stack: never refused
+  } else if constexpr (IsOptional<U>::value) {
+    return expectedName<typename U::value_type>();
+  } else if constexpr (HasTrait<U> && !mutableRef) {
+    return Trait<U>::name;
+  } else if constexpr (std::is_pointer_v<U>) {
+    return typeFor<std::remove_cv_t<std::remove_pointer_t<U>>>().displayName();
+  } else if constexpr (IsShared<U>::value) {
+    return typeFor<std::remove_cv_t<typename U::element_type>>().displayName();
+  } else if constexpr (Container<U> && !mutableRef) {
+    return "table";
+  } else {
+    return typeFor<U>().displayName();
+  }
+}
+
 template <class C>
 C& selfAt(lua_State* L, int index) {
   using V = std::remove_cv_t<C>;
@@ -311,6 +334,7 @@ int pushArgument(lua_State* L, A&& value) {
 
 template <>
 struct Trait<bool> {
+  static constexpr const char* name = "boolean";
   static bool check(lua_State* L, int index) { return lua_type(L, index) == LUA_TBOOLEAN; }
   static bool get(lua_State* L, int index) { return lua_toboolean(L, index) != 0; }
   static int push(lua_State* L, bool value) {
@@ -321,6 +345,7 @@ struct Trait<bool> {
 
 template <class T>
 struct Trait<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  static constexpr const char* name = "number";
   static bool check(lua_State* L, int index) { return lua_type(L, index) == LUA_TNUMBER; }
   static T get(lua_State* L, int index) { return fromNumber(detail::numberAt(L, index)); }
   static T fromNumber(double number) {
@@ -335,6 +360,7 @@ struct Trait<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
 
 template <class T>
 struct Trait<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+  static constexpr const char* name = "number";
   static bool check(lua_State* L, int index) { return lua_type(L, index) == LUA_TNUMBER; }
   static T get(lua_State* L, int index) { return fromNumber(detail::numberAt(L, index)); }
   static T fromNumber(double number) { return static_cast<T>(number); }
@@ -347,6 +373,7 @@ struct Trait<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 template <class T>
 struct Trait<T, std::enable_if_t<std::is_enum_v<T>>> {
   using Underlying = std::underlying_type_t<T>;
+  static constexpr const char* name = "number";
   static bool check(lua_State* L, int index) { return lua_type(L, index) == LUA_TNUMBER; }
   static T get(lua_State* L, int index) { return static_cast<T>(Trait<Underlying>::get(L, index)); }
   static int push(lua_State* L, T value) { return Trait<Underlying>::push(L, static_cast<Underlying>(value)); }
@@ -354,6 +381,7 @@ struct Trait<T, std::enable_if_t<std::is_enum_v<T>>> {
 
 template <>
 struct Trait<std::string_view> {
+  static constexpr const char* name = "string";
   static bool check(lua_State* L, int index) { return lua_type(L, index) == LUA_TSTRING; }
   static std::string_view get(lua_State* L, int index);
   static int push(lua_State* L, std::string_view value) {
@@ -364,6 +392,7 @@ struct Trait<std::string_view> {
 
 template <>
 struct Trait<std::string> {
+  static constexpr const char* name = "string";
   static bool check(lua_State* L, int index) { return lua_type(L, index) == LUA_TSTRING; }
   static std::string get(lua_State* L, int index) { return std::string(Trait<std::string_view>::get(L, index)); }
   static int push(lua_State* L, const std::string& value) {
@@ -374,6 +403,7 @@ struct Trait<std::string> {
 
 template <>
 struct Trait<const char*> {
+  static constexpr const char* name = "string";
   static bool check(lua_State* L, int index) { return lua_type(L, index) == LUA_TSTRING; }
   static const char* get(lua_State* L, int index) { return Trait<std::string_view>::get(L, index).data(); }
   static int push(lua_State* L, const char* value) {
@@ -385,6 +415,7 @@ struct Trait<const char*> {
 
 template <>
 struct Trait<std::nullptr_t> {
+  static constexpr const char* name = "nil";
   static bool check(lua_State* L, int index) { return lua_isnoneornil(L, index); }
   static std::nullptr_t get(lua_State*, int) { return nullptr; }
   static int push(lua_State* L, std::nullptr_t) {

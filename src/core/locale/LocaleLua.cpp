@@ -13,6 +13,7 @@ struct FormatArgument {
 
 template <>
 struct binding::Trait<FormatArgument> {
+  static constexpr const char* name = "string";
   static bool check(lua_State* L, int index) {
     const int type = lua_type(L, index);
     return type == LUA_TSTRING || type == LUA_TNUMBER;

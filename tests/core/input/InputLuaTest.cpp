@@ -76,9 +76,9 @@ TEST_F(InputLua, EnumTablesHaveTheirEntriesAndAreReadOnly) {
 }
 
 TEST_F(InputLua, ABindingNamingAnUnknownKeyIsAnError) {
-  const std::string result = test::runLua(luaState(), "return KeyInput.new(Keyboard.KEY_NO_SUCH_KEY, 0)");
-  EXPECT_TRUE(result.starts_with("error: ")) << result;
-  EXPECT_NE(result.find("no matching function call"), std::string::npos) << result;
+  // An unknown key reads as nil: the constructor refuses it as its first argument.
+  const std::string result = test::runLua(luaState(), "local input = KeyInput.new(Keyboard.KEY_NO_SUCH_KEY, 0)");
+  EXPECT_TRUE(result.starts_with("error: chunk:1: bad argument #1 to 'new' (number expected, got nil)")) << result;
 }
 
 TEST_F(InputLua, UnknownCodesAndValuesAreIgnored) {

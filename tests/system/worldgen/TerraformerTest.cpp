@@ -117,9 +117,11 @@ TEST_F(TerraformerLua, FailingCallbacksStayOnTop) {
 
 // The constructor takes exactly one boolean; the action's takes none, three or four values.
 TEST_F(TerraformerLua, ConstructorsTakeOnlyTheirArgumentLists) {
-  for (const char* code : {"Terraformer.new()", "Terraformer.new(true, false)", "Terraformer.new('x')"}) {
+  for (const char* code : {"Terraformer.new()", "Terraformer.new(true, false)"}) {
     EXPECT_THAT(lua(code), testing::HasSubstr("sol: no matching function call")) << code;
   }
+  EXPECT_THAT(lua("Terraformer.new('x')"),
+              testing::StartsWith("error: chunk:1: bad argument #1 to 'new' (boolean expected, got string)"));
   EXPECT_EQ(lua("return TerraformAction.new().name == ''"), "true");
   EXPECT_THAT(lua("return TerraformAction.new('x')"), testing::HasSubstr("sol: no matching function call"));
 }
