@@ -77,7 +77,8 @@ void SpritesFromLua(benchmark::State& state) {
   const auto frames = static_cast<uint64_t>(state.iterations());
   if (bench::expectCount(state, "frames", counted.frames, frames) &&
       bench::expectCount(state, "instances", counted.instances, frames * (count + 1))) {
-    // 10,000 sprites of 16 x 16 over 1024 x 768 leave about one pixel in 25 uncovered.
+    // The workload's random numbers repeat after 10,466 draws: about 4,100 places, each drawn over
+    // and over, cover seven eighths of the window at either count.
     bench::expectDrawn(state, setup.drawnPixels("sprites_" + std::to_string(count)), Width * Height / 2);
   }
   draw = binding::ProtectedFunction();
