@@ -49,6 +49,7 @@ struct Machines {
     const uint8_t states[] = {0, 1, 2, 8, 9, 10, 4, 16};
     for (int i = 0; i < count; ++i) {
       Entity& machine = *store.create(proto, 0, {}, false);
+      ids.push_back(machine.id);
       const Vector at(static_cast<float>(i % 53) * 24.0f, static_cast<float>(i / 53) * 20.0f);
       machine.get<TransformComponent>().position = at;
       machine.get<RenderComponent>().center = Vector(at.x + 8, at.y + 8);
@@ -65,12 +66,39 @@ struct Machines {
     system.loaded();
     system.displayRecipe = true;
   }
+  // The machines whose 16 x 16 pixels meet the Main pass's view.
+  uint64_t inView() const {
+    const Rect view = Renderer::instance()->getViewport(RenderPassTypes::Main);
+    uint64_t count = 0;
+    for (const uint32_t id : ids) {
+      const Vector at = EntityManager::instance().get(id)->get<TransformComponent>().position;
+      count += at.x < view.x + view.width && at.x + 16 > view.x && at.y < view.y + view.height && at.y + 16 > view.y;
+    }
+    return count;
+  }
+
+  // What the overlay shows of the machines in view in a frame: each one's indicator unless it
+  // is hidden, then the no-power sign while it blinks on, else a fabricator's recipe icon.
+  uint64_t spritesShown(bool blinkOn) const {
+    uint64_t count = 0;
+    for (const uint32_t id : system.visibleEntities) {
+      const Entity& machine = *EntityManager::instance().get(id);
+      const OverlayComponent& overlay = machine.get<OverlayComponent>();
+      if (overlay.isHidden()) continue;
+      count += 1;
+      if (blinkOn && overlay.hasNoPower()) count += 1;
+      else if (machine.find<FabricatorComponent>() != nullptr) count += 1;
+    }
+    return count;
+  }
+
   ~Machines() {
     luaState().run("World = nil CraftManager = nil benchHash = nil");
     EntityManager::instance().reset();
     Prefab::clear();
   }
 
+  std::vector<uint32_t> ids;
   SpatialHash hash{Vector(2048, 2048), 64};
   OverlaySystem system;
 };
@@ -85,6 +113,8 @@ void OverlayUpdate(benchmark::State& state) {
   Machines machines(static_cast<int>(state.range(0)));
   for (auto _ : state) machines.system.update(Step);
   state.counters["visible"] = static_cast<double>(machines.system.visibleEntities.size());
+  // It draws nothing: its work is the query, which must find every machine in view.
+  bench::expectCount(state, "visible machines", machines.system.visibleEntities.size(), machines.inView());
 }
 BENCHMARK(OverlayUpdate)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
@@ -107,12 +137,24 @@ void OverlayDraw(benchmark::State& state) {
     layerSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
   });
   int blink = 0;
+  setup.startCounting();
   for (auto _ : state) {
     machines.system.blinkOn = static_cast<uint8_t>(++blink / 30 % 2);
     renderer.render();
   }
+  const gpu::Stats counted = setup.counted();
   state.counters["visible"] = static_cast<double>(machines.system.visibleEntities.size());
   state.counters["layer_ms"] = layerSeconds * 1000.0 / static_cast<double>(state.iterations());
+
+  // Every frame: the overlay's sprites of the machines in view, and the Main pass's target
+  // composited onto the window.
+  uint64_t expected = 0;
+  for (int frame = 1; frame <= blink; ++frame) expected += machines.spritesShown(frame / 30 % 2 == 1) + 1;
+  const auto frames = static_cast<uint64_t>(state.iterations());
+  if (bench::expectCount(state, "frames", counted.frames, frames) &&
+      bench::expectCount(state, "instances", counted.instances, expected)) {
+    bench::expectDrawn(state, setup.drawnPixels("overlay"), machines.inView() * 16);
+  }
 }
 BENCHMARK(OverlayDraw)->Arg(2000)->Unit(benchmark::kMicrosecond);
 

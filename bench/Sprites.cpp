@@ -64,15 +64,26 @@ void SpritesFromLua(benchmark::State& state) {
 
   renderer.render();  // first frame: shaders and textures settle
   queueSeconds = 0;
+  setup.startCounting();
   const auto begin = std::chrono::steady_clock::now();
   for (auto _ : state) renderer.render();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  const gpu::Stats counted = setup.counted();
   state.counters["fps"] = static_cast<double>(state.iterations()) / seconds;
   state.counters["queue_flush_ms"] = queueSeconds * 1000.0 / static_cast<double>(state.iterations());
 
+  // Every frame: one instance per sprite, and the Main pass's target composited onto the window.
+  const auto count = static_cast<uint64_t>(state.range(0));
+  const auto frames = static_cast<uint64_t>(state.iterations());
+  if (bench::expectCount(state, "frames", counted.frames, frames) &&
+      bench::expectCount(state, "instances", counted.instances, frames * (count + 1))) {
+    // The workload's random numbers repeat after 10,466 draws: about 4,100 places, each drawn over
+    // and over, cover seven eighths of the window at either count.
+    bench::expectDrawn(state, setup.drawnPixels("sprites_" + std::to_string(count)), Width * Height / 2);
+  }
   draw = binding::ProtectedFunction();
 }
 
-BENCHMARK(SpritesFromLua)->Arg(10000)->Arg(50000)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SpritesFromLua)->Arg(10000)->Arg(50000)->Iterations(bench::timedFrames(300))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -68,13 +69,28 @@ void TextFrame(benchmark::State& state) {
   });
   renderer.render();  // warms the glyph cache
   queueSeconds = 0;
+  setup.startCounting();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) renderer.render();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const gpu::Stats counted = setup.counted();
   state.counters["fps"] = static_cast<double>(state.iterations()) / seconds;
   state.counters["cpu_ms_per_frame"] = queueSeconds * 1000.0 / static_cast<double>(state.iterations());
   state.SetLabel(state.range(0) == 1 ? "half outlined" : "plain");
+
+  // Every frame: one instance per glyph with ink (every character but the spaces), and the UI
+  // pass's target composited onto the window.
+  uint64_t glyphs = 0;
+  for (const Text& text : texts) glyphs += static_cast<uint64_t>(std::count_if(text.value.begin(), text.value.end(), [](char c) { return c != ' '; }));
+  const auto frames = static_cast<uint64_t>(state.iterations());
+  if (bench::expectCount(state, "frames", counted.frames, frames) &&
+      bench::expectCount(state, "instances", counted.instances, frames * (glyphs + 1))) {
+    // The rows of strings overlap down to about four fifths of the window.
+    const PixelVector size = renderer.getSize();
+    bench::expectDrawn(state, setup.drawnPixels(std::string("text_") + (state.range(0) == 1 ? "outlined" : "plain")),
+                       static_cast<uint64_t>(size.x * size.y / 4));
+  }
 }
-BENCHMARK(TextFrame)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextFrame)->Arg(0)->Arg(1)->Iterations(bench::timedFrames(300))->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -15,7 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace torvo {
 namespace {
@@ -128,7 +130,23 @@ void BM_ParticleDraw(benchmark::State& state) {
       }
     }
   });
+  renderer.render();  // shaders settle
+  setup.startCounting();
   for (auto _ : state) renderer.render();
+  const gpu::Stats counted = setup.counted();
+
+  // Every frame: a sprite per particle up to the sprite list's capacity, and the Main pass's
+  // target composited onto the window.
+  uint64_t particles = 0;
+  for (const EmitterComponent& component : emitters.components) {
+    for (const EmitterChannelState& channel : component.channels) particles += static_cast<uint64_t>(channel.count);
+  }
+  const uint64_t shown = std::min<uint64_t>(particles, Renderer::SpriteCapacity);
+  const auto frames = static_cast<uint64_t>(state.iterations());
+  if (bench::expectCount(state, "frames", counted.frames, frames) &&
+      bench::expectCount(state, "instances", counted.instances, frames * (shown + 1))) {
+    bench::expectDrawn(state, setup.drawnPixels("particles"), 64);
+  }
 }
 BENCHMARK(BM_ParticleDraw)->Unit(benchmark::kMillisecond);
 
@@ -142,11 +160,17 @@ void BM_RealmMapUpload(benchmark::State& state) {
   }
   RealmMap map({2000, 1000});
   map.initialize(900);
+  // Two different images, so that the texture read back at the end tells which went up.
+  for (size_t i = 0; i < map.mapMemory.size(); ++i) {
+    map.mapMemory[i] = realmCell(static_cast<uint8_t>(i % 251), RealmKind::Foreground, 1);
+    map.shownMap[i] = realmCell(static_cast<uint8_t>(i % 241), RealmKind::Background, 1);
+  }
   map.renderTrue = true;
   map.upload();
   const bool dirtyOnly = state.range(0) == 1;
   const Entity building(1);
   int32_t frame = 0;
+  setup.startCounting();
   for (auto _ : state) {
     if (dirtyOnly) {
       map.handleEntityPlaced(building, TileRect((frame * 64) % 1900, 500, 64, 64));
@@ -156,6 +180,25 @@ void BM_RealmMapUpload(benchmark::State& state) {
     map.upload();
     gpu::frame();
     ++frame;
+  }
+  const gpu::Stats counted = setup.counted();
+
+  // It draws nothing: its work is the upload, every row of the other image or the 64 rows a
+  // building changed, and the texture must then hold the image on show.
+  const uint64_t rowBytes = static_cast<uint64_t>(map.width) * 4;
+  const auto frames = static_cast<uint64_t>(state.iterations());
+  if (!bench::expectCount(state, "frames", counted.frames, frames) ||
+      !bench::expectCount(state, "bytes uploaded", counted.uploadedBytes,
+                          frames * rowBytes * (dirtyOnly ? 64 : static_cast<uint64_t>(map.height)))) {
+    return;
+  }
+  const AtlasRegion* region = atlases::find(atlases::get(HashString("realm_map")));
+  std::vector<uint32_t> texels(map.mapMemory.size());
+  const bool read = region != nullptr &&
+                    gpu::readTexture(gpu::TextureHandle{resource::getTexture(region->textureHandle).handle}, texels.data(),
+                                     static_cast<uint32_t>(texels.size() * 4));
+  if (!read || texels != (map.renderTrue ? map.mapMemory : map.shownMap)) {
+    state.SkipWithError("the realm map's texture does not hold the image on show");
   }
 }
 BENCHMARK(BM_RealmMapUpload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -83,6 +83,7 @@ struct Context {
   std::vector<VertexLayout> layouts;
 
   std::array<ViewState, MaxViews> views{};
+  Stats stats;
   Frame frame;
   Draw draw;  // the draw being set up
   struct Destruction {

@@ -58,6 +58,8 @@ void shutdown() {
 
 bool isInitialized() { return current != nullptr; }
 
+Stats getStats() { return current ? current->stats : Stats{}; }
+
 void reset(uint32_t width, uint32_t height, bool vsync) {
   Context* gpu = context();
   if (!gpu) return;
@@ -106,6 +108,9 @@ uint32_t frame() {
 
   gpu->backend->execute(frame);
   runDestructions(*gpu);
+  gpu->stats.frames += 1;
+  gpu->stats.draws += frame.draws.size();
+  for (const Draw& draw : frame.draws) gpu->stats.instances += draw.instanceCount;
 
   const uint32_t finished = frame.number;
   frame.number += 1;

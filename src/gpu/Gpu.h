@@ -86,6 +86,17 @@ void reset(uint32_t width, uint32_t height, bool vsync);
 // Executes and presents the frame; returns the number of the frame just finished (1, 2, ...).
 uint32_t frame();
 
+// What the layer was handed since `init`, for a benchmark to prove that its frames did the work
+// it meant to measure: frames executed, draws in them (a draw counts when its program is usable),
+// the instances of the instanced ones, and the bytes of texture updates.
+struct Stats {
+  uint64_t frames = 0;
+  uint64_t draws = 0;
+  uint64_t instances = 0;
+  uint64_t uploadedBytes = 0;
+};
+Stats getStats();
+
 struct Caps {
   RendererType rendererType = RendererType::OpenGL;
   bool homogeneousDepth = true;  // clip-space depth runs from -1 to 1

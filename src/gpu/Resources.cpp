@@ -221,6 +221,7 @@ void updateTexture2D(TextureHandle texture, uint16_t x, uint16_t y, uint16_t wid
     return;
   }
   gpu->backend->updateTexture(texture, x, y, width, height, memory->data, stride);
+  gpu->stats.uploadedBytes += uint64_t{rowBytes} * height;
 }
 
 TextureInfo getTextureInfo(TextureHandle texture) {

@@ -119,6 +119,43 @@ TEST_F(Recording, ReadsBackTheTexelsItWasGiven) {
   EXPECT_EQ(read[(3 * 4 + 1) * 4], 0);
 }
 
+// Benchmarks prove their frames did the work with these counts: only what reaches the back end
+// counts (a submit without a usable program, or an update refused, does not).
+TEST_F(Recording, CountsTheFramesDrawsInstancesAndUploadsItWasHanded) {
+  EXPECT_EQ(getStats().frames, 0u);
+  const ProgramHandle program = createProgram(createShader(text("vs")), createShader(text("fs")), true);
+  const VertexLayout layout = VertexLayout{}.add(Attrib::Position, 3, AttribType::Float);
+  const std::vector<uint8_t> texels(4 * 4 * 4, 0);
+  const TextureHandle texture = createTexture2D(4, 4, TextureFormat::RGBA8, 0, copy(texels.data(), 64));
+  auto drawFrame = [&](uint32_t instanced) {
+    InstanceDataBuffer instances;
+    allocInstanceDataBuffer(&instances, instanced, 16);
+    TransientVertexBuffer vertices;
+    allocTransientVertexBuffer(&vertices, 3, layout);
+    setVertexBuffer(&vertices);
+    setInstanceDataBuffer(&instances);
+    submit(0, program);
+    setVertexBuffer(&vertices);
+    submit(0, program);                  // not instanced
+    submit(0, ProgramHandle{});          // no program: dropped
+    updateTexture2D(texture, 0, 1, 4, 2, copy(texels.data(), 32));
+    updateTexture2D(texture, 3, 3, 2, 2, copy(texels.data(), 16));  // outside: refused
+    frame();
+  };
+  drawFrame(5);
+  Stats stats = getStats();
+  EXPECT_EQ(stats.frames, 1u);
+  EXPECT_EQ(stats.draws, 2u);
+  EXPECT_EQ(stats.instances, 5u);
+  EXPECT_EQ(stats.uploadedBytes, 32u);
+  drawFrame(7);
+  stats = getStats();
+  EXPECT_EQ(stats.frames, 2u);
+  EXPECT_EQ(stats.draws, 4u);
+  EXPECT_EQ(stats.instances, 12u);
+  EXPECT_EQ(stats.uploadedBytes, 64u);
+}
+
 TEST_F(Recording, ReportsTheSameCapabilitiesAsOpenGl) {
   EXPECT_EQ(getRendererType(), RendererType::OpenGL);
   EXPECT_STREQ(getRendererName(getRendererType()), "gl");

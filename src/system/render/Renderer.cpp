@@ -313,6 +313,7 @@ void Renderer::shutdown() {
   for (RenderPass& pass : passes_) pass.layers.clear();
   currentLayer_.reset();
   materials_.clear();
+  reportedMaterials_.clear();
   materialNames_.clear();
   resource::reset();
   gpu::shutdown();
@@ -431,7 +432,6 @@ void Renderer::render() {
   clearedTargets_.clear();
   drawnTargets_.clear();
   viewId_ = 0;
-  reportedBadMaterial_ = false;
   reportedViews_ = false;
   std::fill(std::begin(reportedFull_), std::end(reportedFull_), false);
   uint16_t view = 0;

@@ -279,7 +279,7 @@ private:
   uint16_t circleCount_ = 0;
   uint16_t tileBatchCount_ = 0;
   bool reportedFull_[ListKinds] = {};
-  bool reportedBadMaterial_ = false;
+  absl::flat_hash_set<uint16_t> reportedMaterials_;  // unknown material ids already logged
   bool reportedViews_ = false;
 
   uint16_t spriteMaterial_ = 0;

@@ -18,12 +18,14 @@ uint16_t Renderer::getMaterialHandle(const HashedString& name) { return material
 
 Material* Renderer::getMaterial(uint16_t id) { return id < materials_.size() ? &materials_[id] : nullptr; }
 
+// Drawing with a material that does not exist is dropped. Said once per id for the renderer's
+// life: a material script that failed to load must not leave a silent black screen, nor flood the
+// log every frame.
 bool Renderer::knownMaterial(uint16_t id) {
   if (id < materials_.size()) return true;
-  if (!reportedBadMaterial_) {
-    reportedBadMaterial_ = true;
+  if (reportedMaterials_.insert(id).second) {
     LOG_WARN << "Material " << id << " does not exist (" << materials_.size()
-             << " are loaded): its drawing is skipped this frame";
+             << " are loaded): drawing with it is dropped";
   }
   return false;
 }

@@ -115,20 +115,28 @@ TEST_F(DrawLists, FullListsDropTheNewRecordAndSayItOncePerFrame) {
   }
 }
 
-TEST_F(DrawLists, UnknownMaterialsAreSkippedWithALogLine) {
+// A material script that failed to load leaves its ids unknown: what is drawn with them is
+// dropped, and each id is named once for the renderer's life, not once a frame.
+TEST_F(DrawLists, UnknownMaterialsAreSkippedWithALogLinePerId) {
   const uint16_t atlas = loadCells();
   CaptureLog log;
   layer(1, RenderPassTypes::Main, [&](Renderer& r) {
-    Sprite sprite(atlas, Vector(0, 0));
-    sprite.material = 0xFFFF;
-    r.draw(sprite);
-    r.draw(sprite);
+    for (uint16_t material : {0xFFFF, 0xFFFF, 0xFFFE}) {
+      Sprite sprite(atlas, Vector(0, 0));
+      sprite.material = material;
+      r.draw(sprite);
+    }
   });
-  renderer->render();
-  EXPECT_TRUE(drawsOfView(0).empty());
-  EXPECT_EQ(log.count("Material 65535 does not exist (" + std::to_string(renderer->materialCount()) +
-                      " are loaded): its drawing is skipped this frame"),
-            1u);
+  for (int frame = 0; frame < 3; ++frame) {
+    renderer->render();
+    EXPECT_TRUE(drawsOfView(0).empty()) << "frame " << frame;
+  }
+  const std::string loaded = " does not exist (" + std::to_string(renderer->materialCount()) + " are loaded): drawing with it is dropped";
+  EXPECT_EQ(log.count("Material 65535" + loaded), 1u);
+  EXPECT_EQ(log.count("Material 65534" + loaded), 1u);
+  for (const CaptureLog::Line& line : log.lines) {
+    if (line.text.find("does not exist") != std::string::npos) EXPECT_EQ(line.level, log::Warn) << line.text;
+  }
 }
 
 TEST_F(DrawLists, TilesPickTheirImageByNeighbours) {
