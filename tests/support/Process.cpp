@@ -82,8 +82,12 @@ bool catchesSignal(int pid, int signal) {
 }
 
 std::filesystem::path gameExecutable() {
+  return binaryDirectory() / "src" / "gloamwick";
+}
+
+std::filesystem::path binaryDirectory() {
   const char* binary = std::getenv("TORVO_BINARY_DIR");
-  return std::filesystem::path(binary ? binary : TORVO_DEFAULT_BINARY_DIR) / "src" / "gloamwick";
+  return binary ? binary : TORVO_DEFAULT_BINARY_DIR;
 }
 
 std::filesystem::path sourceDirectory() {

@@ -41,6 +41,8 @@ ProcessResult runGame(const std::filesystem::path& workingDirectory, const std::
 
 // The game executable of this build tree.
 std::filesystem::path gameExecutable();
+// The build tree the tests belong to.
+std::filesystem::path binaryDirectory();
 // The source tree (for fixtures and the sample data folder).
 std::filesystem::path sourceDirectory();
 
