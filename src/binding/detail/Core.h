@@ -72,12 +72,12 @@ struct BaseLink {
   void* (*up)(void*);
 };
 
-// One record per C++ type, process-wide, made on first use. The Lua side of a type (metatable,
-// members) lives in each state; the record only knows what C++ knows.
+// One record per C++ type, process-wide. The Lua side of a type (metatable, members) lives in each
+// state; the record only knows what C++ knows.
 struct TypeInfo {
   static constexpr int MaxBases = 8;
 
-  explicit TypeInfo(const std::type_info& id) : id(id) {}
+  explicit constexpr TypeInfo(const std::type_info& id) : id(id) {}
 
   const std::type_info& id;
   std::atomic<const char*> name{nullptr};  // the first Lua name given to the type
@@ -95,10 +95,14 @@ struct TypeInfo {
   const char* displayName() const;
 };
 
+// Built before any code runs, so its address is a constant: checking an argument's type compares
+// with it directly, with no guard to test on every call.
+template <class T>
+inline constinit TypeInfo typeRecord{typeid(T)};
+
 template <class T>
 TypeInfo& typeOf() {
-  static TypeInfo info(typeid(T));
-  return info;
+  return typeRecord<T>;
 }
 
 // Every userdata the binding makes starts with a Box. `object` points at the C++ object, which is
