@@ -4,7 +4,8 @@
 # names its suite here and its case in the output.
 #
 # In: PROGRAM, AREA, PER_CASE (bool), WHOLE_SUITES (suites that share one expensive set-up and stay
-# in one process even with PER_CASE), OUTPUT, WORKING_DIRECTORY, ENVIRONMENT (;-lists passed with "|"
+# in one process even with PER_CASE), SKIP_RETURN_CODE (the exit code of a run that skipped a case
+# and failed none; empty for none), OUTPUT, WORKING_DIRECTORY, ENVIRONMENT (;-lists passed with "|"
 # in place of ";").
 cmake_minimum_required(VERSION 3.25)
 
@@ -43,6 +44,13 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+# A skip is told by the exit code, never by matching the output: CTest lets a matching skip
+# expression win over a failing exit code, which would hide a failure beside a skipped case.
+set(skip "")
+if(NOT SKIP_RETURN_CODE STREQUAL "")
+  set(skip " SKIP_RETURN_CODE ${SKIP_RETURN_CODE}")
+endif()
+
 set(script "")
 list(LENGTH tests count)
 if(count EQUAL 0)
@@ -56,6 +64,6 @@ foreach(index RANGE 0 ${last} 2)
   string(APPEND script
     "add_test([==[${name}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
-    " ENVIRONMENT [==[${environment}]==])\n")
+    " ENVIRONMENT [==[${environment}]==]${skip})\n")
 endforeach()
 file(WRITE "${OUTPUT}" "${script}")

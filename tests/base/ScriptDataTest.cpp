@@ -132,6 +132,9 @@ struct Tagged {
 };
 
 TEST(ScriptData, ALaterHandlerReplacesTheEarlierOne) {
+  // Handlers stay registered for the process: an earlier run of this case left its own.
+  detail::writeHandlerSlot<Tagged>() = nullptr;
+  detail::readHandlerSlot<Tagged>() = nullptr;
   EXPECT_FALSE(findWriteHandler<Tagged>().has_value());
   WriteStream out;
   out.write(Tagged{0x0102});  // raw bytes while no handler is registered

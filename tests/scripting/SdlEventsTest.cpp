@@ -11,9 +11,10 @@ namespace torvo {
 namespace {
 
 // A scene-like table whose handlers record their name and arguments (the table itself as "self")
-// and answer `answer`.
+// and answer `answer`. The record starts empty, whatever an earlier case's handlers left in it.
 binding::Object recordingHandlers(const char* answer) {
   const binding::CallResult made = luaState().run(std::string(R"(
+    lastCall = nil
     local function text(v)
       if type(v) == 'userdata' then return '(' .. v.x .. ',' .. v.y .. ')' end
       return tostring(v)

@@ -422,6 +422,8 @@ size_t Renderer::renderTargetCount() const {
 
 uint16_t Renderer::findRenderTarget(uint16_t region) const {
   for (size_t slot = 0; slot < targets_.size(); ++slot) {
+    // The back buffer's slot holds region 0 only to mark it taken; atlas region 0 is not its own.
+    if (slot == BackBufferSlot) continue;
     if (targets_[slot].region == region) return static_cast<uint16_t>(slot);
   }
   return 0xFFFF;

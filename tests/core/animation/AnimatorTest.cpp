@@ -15,6 +15,10 @@ namespace {
 
 std::string lua(const std::string& code) { return runLua(luaState(), code); }
 
+// The knight's roles are "walk" and "rest", the ghost's only "walk". A role an association lacks
+// resolves to a bare animation of that name, and the registry keeps every name other suites of the
+// process registered ("idle", "move", ... of the behaviour leaves' creatures): so this suite's role
+// that the ghost lacks is one no other suite registers as a bare name.
 class Animator : public EntityTest {
 protected:
   void SetUp() override {
@@ -23,7 +27,7 @@ protected:
     idle = registerAnimation("knight.idle", 2, 20);
     ghostWalk = registerAnimation("ghost.walk", 2, 30);
     animation::associate(HashString("knight"), HashString("walk"), walk);
-    animation::associate(HashString("knight"), HashString("idle"), idle);
+    animation::associate(HashString("knight"), HashString("rest"), idle);
     animation::associate(HashString("ghost"), HashString("walk"), ghostWalk);
     Entity& proto = prefab("knight");
     proto.set(std::make_unique<RenderComponent>());
@@ -43,9 +47,11 @@ TEST_F(Animator, RegistryKeepsHandlesAndReplacesRecords) {
   EXPECT_EQ(animation::get(walk).frames.size(), 1u);
   EXPECT_EQ(animation::get(walk).duration, 40u);
   EXPECT_EQ(animation::get(walk).name, HashString("knight.walk"));
+  // Associations only grow: a name no earlier run of this case in the process used.
   const uint16_t count = static_cast<uint16_t>(animation::getAssociations().size());
-  EXPECT_EQ(animation::associate(HashString("brand new association"), HashString("a"), walk), count);
-  animation::associate(HashString("brand new association"), HashString("a"), idle);
+  const HashedString fresh = HashString("brand new association " + std::to_string(count));
+  EXPECT_EQ(animation::associate(fresh, HashString("a"), walk), count);
+  animation::associate(fresh, HashString("a"), idle);
   EXPECT_EQ(animation::association(count)->at(HashString("a")), idle);
   EXPECT_EQ(animation::getAssociation(HashString("never associated")), 0xFFFF);
   EXPECT_EQ(lua("return animator.getAssociation('never associated')..' '..INVALID_ASSOCIATION_HANDLE..' '..INVALID_ANIMATION_HANDLE"),
@@ -87,32 +93,32 @@ TEST_F(Animator, PlayRestartsOrContinues) {
 }
 
 TEST_F(Animator, QueueAndQueries) {
-  EXPECT_TRUE(animator::queue(*entity, HashString("idle"), true));  // nothing plays: plays at once
+  EXPECT_TRUE(animator::queue(*entity, HashString("rest"), true));  // nothing plays: plays at once
   EXPECT_EQ(anim().handle, idle);
   EXPECT_TRUE(anim().loop);
   EXPECT_EQ(atlas(), 20);
   EXPECT_TRUE(animator::queue(*entity, HashString("walk")));
-  EXPECT_TRUE(animator::queue(*entity, HashString("idle"), true));
+  EXPECT_TRUE(animator::queue(*entity, HashString("rest"), true));
   ASSERT_EQ(anim().playQueue.size(), 2u);
   EXPECT_EQ(anim().playQueue[0], (AnimationComponent::Queued{walk, false}));
   EXPECT_EQ(anim().handle, idle);
   EXPECT_FALSE(animator::queue(*entity, HashString("jump")));
 
-  EXPECT_TRUE(animator::isCurrentlyPlaying(*entity, HashString("idle")));
-  EXPECT_TRUE(animator::isPlaying(*entity, HashString("idle")));
-  EXPECT_FALSE(animator::wasPlaying(*entity, HashString("idle")));
+  EXPECT_TRUE(animator::isCurrentlyPlaying(*entity, HashString("rest")));
+  EXPECT_TRUE(animator::isPlaying(*entity, HashString("rest")));
+  EXPECT_FALSE(animator::wasPlaying(*entity, HashString("rest")));
   anim().stop();
-  EXPECT_FALSE(animator::isCurrentlyPlaying(*entity, HashString("idle")));
-  EXPECT_TRUE(animator::isPlaying(*entity, HashString("idle")));
-  EXPECT_TRUE(animator::wasPlaying(*entity, HashString("idle")));
+  EXPECT_FALSE(animator::isCurrentlyPlaying(*entity, HashString("rest")));
+  EXPECT_TRUE(animator::isPlaying(*entity, HashString("rest")));
+  EXPECT_TRUE(animator::wasPlaying(*entity, HashString("rest")));
   EXPECT_FALSE(animator::isPlaying(*entity, HashString("jump")));
   anim().stop();  // stopped already: previous stays
   EXPECT_EQ(anim().previous, idle);
 
   Entity bare(0);
-  EXPECT_FALSE(animator::queue(bare, HashString("idle")));
-  EXPECT_THROW(animator::play(bare, HashString("idle")), std::out_of_range);
-  EXPECT_NE(lua("return animator.isPlaying(Entity.new(3), 'idle')").find("phmap at(): lookup non-existent key"),
+  EXPECT_FALSE(animator::queue(bare, HashString("rest")));
+  EXPECT_THROW(animator::play(bare, HashString("rest")), std::out_of_range);
+  EXPECT_NE(lua("return animator.isPlaying(Entity.new(3), 'rest')").find("phmap at(): lookup non-existent key"),
             std::string::npos);
 }
 
@@ -193,7 +199,7 @@ TEST_F(Animator, ComponentLuaFaceAndText) {
 
   // A Lua listener of onFinished hears the name of the animation that ended.
   EXPECT_EQ(lua(e + "finishedName = nil e.animation.onFinished:listen(function(name) finishedName = name:str() return true end) "
-                    "return animator.play(e, 'idle')"),
+                    "return animator.play(e, 'rest')"),
             "true");
   AnimationSystem::step(*entity, 100);
   AnimationSystem::step(*entity, 100);

@@ -56,6 +56,7 @@ TEST_F(EffectComponents, ParticlesEmittersAndSpines) {
   EXPECT_EQ(lua("local e = Entity.new(5) e:addEmitter('sparks') return e:getEmitter():getType()..' '..tostring(e.emitter ~= nil)"),
             "emitter true");
   CaptureLog log;
+  skeleton::installLoader({});  // the resource loader's, when another suite installed it
   EXPECT_EQ(lua("local e = Entity.new(5) return tostring(e:addSpine('a.atlas', 'a.json'))..' '..e:getSpine():getType()"),
             "Spine<> spine");
   EXPECT_TRUE(log.mentions("No resource loader to load skeleton a.json"));

@@ -13,8 +13,10 @@ namespace {
 // The registry is process-wide and only grows, so every test uses names of its own.
 
 TEST(Atlases, NamedBeforeLoadedThenFilledInPlace) {
-  const uint16_t id = atlases::get(HashString("test.atlas.early"));
-  EXPECT_EQ(atlases::get(HashString("test.atlas.early")), id);
+  // A name no earlier run of this case in the process filled in.
+  const HashedString early = HashString("test.atlas.early" + std::to_string(atlases::count()));
+  const uint16_t id = atlases::get(early);
+  EXPECT_EQ(atlases::get(early), id);
   AtlasRegion& region = atlases::getRegion(id);
   EXPECT_FALSE(region.textureHandle.isValid());
   EXPECT_EQ(region.textureRect, (PixelRect{0, 0, 1, 1}));
@@ -23,7 +25,7 @@ TEST(Atlases, NamedBeforeLoadedThenFilledInPlace) {
   region.metas[HashString("hit")] = AtlasMeta{{1, 2, 3, 4}, {}, {}};
   region.values[HashString("intensity")] = 7;
   const size_t before = atlases::count();
-  EXPECT_EQ(atlases::registerRegion(HashString("test.atlas.early"), "textures/a.png", ResourceHandle{0x10203}, {16, 32, 8, 8}),
+  EXPECT_EQ(atlases::registerRegion(early, "textures/a.png", ResourceHandle{0x10203}, {16, 32, 8, 8}),
             id);
   EXPECT_EQ(atlases::count(), before);
   EXPECT_EQ(region.source, "textures/a.png");

@@ -159,7 +159,10 @@ TEST_F(InputLua, RegistryAndContextFunctions) {
   EXPECT_EQ(eval("#c.inputs .. tostring(c.isDisabled) .. c.elapsed .. tostring(c.onChange:empty())"), "0false0false");
 
   EXPECT_EQ(eval("type(InputManager.getModifier())"), "number");
-  EXPECT_EQ(eval("InputManager.getMousePosition().x"), "0");
+  // SDL's pointer, wherever an earlier warp of the process left it.
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  EXPECT_EQ(eval("InputManager.getMousePosition().x .. ' ' .. InputManager.getMousePosition().y"), fmt::format("{} {}", x, y));
   lua("InputManager.warpMouse(PixelVector.new(3, 4))");
 }
 

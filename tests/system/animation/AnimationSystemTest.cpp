@@ -172,13 +172,15 @@ TEST_F(Attachments, ChildPlaysTheParentsCounterpartFromItsFrame) {
   EXPECT_EQ(childAtlas(), 302);
   EXPECT_EQ(point().atlas, 202);
 
-  // Without a counterpart the child keeps its animation, and the point tries again later.
-  registerAnimation("player.jump", 2, 210);
-  animator::play(*entity, HashString("player.jump"));
+  // Without a counterpart the child keeps its animation, and the point tries again later. The
+  // registry only grows: the role is one no earlier run of this case in the process registered.
+  const std::string jump = "jump" + std::to_string(animation::count());
+  registerAnimation("player." + jump, 2, 210);
+  animator::play(*entity, HashString("player." + jump));
   attachments.update(FrameTime::ms(16));
   EXPECT_EQ(childAnim().handle, hatWalk);
   EXPECT_EQ(point().atlas, 202);
-  const uint32_t hatJump = registerAnimation("hat.jump", 2, 310);
+  const uint32_t hatJump = registerAnimation("hat." + jump, 2, 310);
   attachments.update(FrameTime::ms(16));
   EXPECT_EQ(childAnim().handle, hatJump);
 }

@@ -36,6 +36,22 @@ TEST_F(Layers, SortedAtTheNextFrameWhileViewIdsFollowInsertion) {
   EXPECT_EQ(order, (std::vector<uint16_t>{3}));
 }
 
+// The back buffer answers for no atlas region: a layer drawn into region 0, like any region without
+// a target yet, gets a target of its own instead of drawing onto the window (and a scroll area's
+// cleanup never frees the back buffer's slot).
+TEST_F(Layers, RegionZeroGetsATargetOfItsOwn) {
+  // Region 0 is whatever the process registered first, a pass's region when the renderer came
+  // first: free it of its target, so that the case is the same whatever ran before.
+  if (const uint16_t own = renderer->findRenderTarget(0); own != 0xFFFF && own != Renderer::BackBufferSlot) {
+    renderer->destroyRenderTarget(own);
+  }
+  EXPECT_EQ(renderer->findRenderTarget(0), 0xFFFF);
+  const size_t before = renderer->renderTargetCount();
+  const RenderLayerPtr drawn = renderer->addLayer(9, RenderPassTypes::UI, [](Renderer&, RenderLayer&, const PixelRect&) {}, 0);
+  EXPECT_NE(drawn->target, Renderer::BackBufferSlot);
+  EXPECT_EQ(renderer->renderTargetCount(), before + 1);
+}
+
 TEST_F(Layers, EmptyPassesCompositeNothingButTheBackBufferIsCleared) {
   renderer->render();
   const auto& frame = gpu::recording::lastFrame();

@@ -34,7 +34,10 @@ class TransportPixels : public RenderFixture {
 protected:
   void SetUp() override {
     start(gpu::Backend::OpenGL);
+    // The tube and ore prefabs become entities only in a store that holds nothing but prototypes:
+    // prefabs another suite left behind would make them unknown placeholders, never drawn.
     EntityManager::instance().reset();
+    Prefab::clear();
     TransportTileData::reset();
   }
   void TearDown() override {
