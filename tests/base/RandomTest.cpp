@@ -148,7 +148,9 @@ void expectDrawsBetween(const Range<T>& r) {
     const T bare = r.get(formula.get());
     const T drawn = generator.getRange(r);
     EXPECT_TRUE(drawn >= low && drawn <= high) << drawn;
-    if (bare >= low && bare <= high) ASSERT_EQ(drawn, bare) << "draw " << i;
+    if (bare >= low && bare <= high) {
+      ASSERT_EQ(drawn, bare) << "draw " << i;
+    }
   }
 }
 
