@@ -42,7 +42,9 @@ protected:
     std::vector<uint8_t> bytes(out.data() + start, out.data() + out.size());
     out.append(uint8_t{0xAB});
     ReadStream in(out.data(), out.size());
-    if (handles) EXPECT_TRUE(in.readHandles());
+    if (handles) {
+      EXPECT_TRUE(in.readHandles());
+    }
     into.deserialize(in);
     EXPECT_EQ(in.read<uint8_t>(), 0xAB);
     EXPECT_FALSE(in.failed());

@@ -39,7 +39,9 @@ protected:
     from.serialize(out);
     out.append(uint8_t{0xAB});  // the next record must start right after
     ReadStream in(out.data(), out.size());
-    if (handles) ASSERT_TRUE(in.readHandles());
+    if (handles) {
+      ASSERT_TRUE(in.readHandles());
+    }
     into.deserialize(in);
     EXPECT_EQ(in.read<uint8_t>(), 0xAB);
     EXPECT_FALSE(in.failed());

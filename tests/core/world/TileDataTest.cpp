@@ -137,7 +137,9 @@ TEST_P(TileFrames, RegionIsCutIntoFrames) {
   if (c.frames > 5) {
     EXPECT_EQ(data.frames[5], PixelRect(c.region.x + c.frameSize.x, c.region.y + c.frameSize.y, c.frameSize.x, c.frameSize.y));
   }
-  if (c.illumFrames > 0) EXPECT_EQ(data.illumFrames[0], PixelRect(c.illum.x, c.illum.y, c.frameSize.x, c.frameSize.y));
+  if (c.illumFrames > 0) {
+    EXPECT_EQ(data.illumFrames[0], PixelRect(c.illum.x, c.illum.y, c.frameSize.x, c.frameSize.y));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -135,7 +135,9 @@ TEST_F(DrawLists, UnknownMaterialsAreSkippedWithALogLinePerId) {
   EXPECT_EQ(log.count("Material 65535" + loaded), 1u);
   EXPECT_EQ(log.count("Material 65534" + loaded), 1u);
   for (const CaptureLog::Line& line : log.lines) {
-    if (line.text.find("does not exist") != std::string::npos) EXPECT_EQ(line.level, log::Warn) << line.text;
+    if (line.text.find("does not exist") != std::string::npos) {
+      EXPECT_EQ(line.level, log::Warn) << line.text;
+    }
   }
 }
 

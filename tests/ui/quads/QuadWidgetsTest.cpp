@@ -77,7 +77,9 @@ TEST_F(UiTest, BarGeometry) {
     auto bar = gauge(c.width, c.percentage, c.frame);
     EXPECT_EQ(bar->getSize(), c.size);
     EXPECT_EQ(bar->getFrameQuads().quads.empty(), !c.framed);
-    if (c.framed) EXPECT_EQ(bounds(bar->getFrameQuads().quads), PixelRect(0, 0, c.size.x, c.size.y));
+    if (c.framed) {
+      EXPECT_EQ(bounds(bar->getFrameQuads().quads), PixelRect(0, 0, c.size.x, c.size.y));
+    }
     const auto& fill = bar->getFillQuads().quads;
     ASSERT_FALSE(fill.empty());
     EXPECT_EQ(PixelRect(fill.front().position.x, fill.front().position.y, bounds(fill).width, bounds(fill).height), c.fill);
